@@ -1,5 +1,6 @@
 // Windows BMP files in the one shape the program's bitmap resources use: an uncompressed
 // BITMAPINFOHEADER image, bottom-up, 4 or 8 bits per pixel with a palette, or 24 bits per pixel.
+// And ICO files of 32-bit images, whose images are the same kind of bitmap without a file header.
 #pragma once
 
 #include <cstdint>
@@ -37,7 +38,28 @@ struct Bitmap {
   Rgb& At(int column, int row);
 };
 
-// The bytes do not form a BMP of that shape, or a bitmap cannot be written as one.
+// A colour with straight (not premultiplied) alpha, for icon images.
+struct Rgba {
+  std::uint8_t red = 0;
+  std::uint8_t green = 0;
+  std::uint8_t blue = 0;
+  std::uint8_t alpha = 0;
+
+  friend bool operator==(const Rgba&, const Rgba&) = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Rgba& colour);
+
+// One square image of an icon.
+struct IconImage {
+  int size = 0;              // 1 to 256 pixels a side
+  std::vector<Rgba> pixels;  // size * size, row by row from the top-left pixel
+
+  const Rgba& At(int column, int row) const;
+  Rgba& At(int column, int row);
+};
+
+// The bytes do not form a BMP (or ICO) of that shape, or a picture cannot be written as one.
 class BmpError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
@@ -50,5 +72,13 @@ std::vector<std::uint8_t> EncodeBmp(const Bitmap& bitmap);
 // Accepts what EncodeBmp writes, also with biClrUsed or biSizeImage left 0 as other writers
 // do; anything else, a truncated file or trailing bytes included, throws BmpError naming the fault.
 Bitmap DecodeBmp(std::span<const std::uint8_t> bytes);
+
+// ICONDIR, one 16-byte ICONDIRENTRY an image, then the images in that order: each a
+// BITMAPINFOHEADER with the height doubled, 32-bit BGRA rows bottom-up, and the AND mask (one
+// bit a pixel, rows padded to 4 bytes) set exactly where alpha is 0.
+std::vector<std::uint8_t> EncodeIco(const std::vector<IconImage>& images);
+
+// Accepts exactly what EncodeIco writes; anything else throws BmpError naming the fault.
+std::vector<IconImage> DecodeIco(std::span<const std::uint8_t> bytes);
 
 }  // namespace zarvo::pictures
