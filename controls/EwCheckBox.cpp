@@ -1,9 +1,12 @@
 // The picture-drawn check box: its setters, input handling and painting.
 #include "controls/EwCheckBox.h"
 
+#include <oleacc.h>
+
 #include <algorithm>
 #include <string>
 
+#include "toolkit/Accelerator.h"
 #include "toolkit/Handles.h"
 #include "toolkit/Messages.h"
 
@@ -12,17 +15,6 @@ namespace zarvo::controls {
 using namespace zarvo::toolkit;
 
 namespace {
-
-// The character after the caption's "&" ("&&" shows an "&" and marks nothing); 0 for none.
-wchar_t AcceleratorOf(const std::wstring& caption) {
-  wchar_t accelerator = 0;
-  for (size_t i = 0; i + 1 < caption.size(); ++i) {
-    if (caption[i] != L'&') continue;
-    ++i;
-    if (caption[i] != L'&') accelerator = caption[i];
-  }
-  return accelerator;
-}
 
 wchar_t UpperCase(wchar_t character) {
   wchar_t text[2] = {character, 0};
@@ -118,8 +110,10 @@ void TEwCustomCheck::SetHotColor(TColor Value) {
 }
 
 void TEwCustomCheck::SetChecked(bool Value) {
+  const bool changed = Value != VChecked;
   VChecked = Value;
   Invalidate();
+  if (changed) NotifyAccessibleEvent(EVENT_OBJECT_STATECHANGE);
   if (!Value || !VRound || !Parent()) return;
   TWinControl* parent = Parent();
   for (int i = 0; i < parent->ControlCount(); ++i) {
@@ -186,6 +180,13 @@ void TEwCustomCheck::KeyDown(WORD& Key, TShiftState Shift) {
   if (self) TCustomControl::KeyDown(Key, Shift);
 }
 
+void TEwCustomCheck::DoAccessibleAction() {
+  if (!Enabled()) return;
+  // As a mouse click: the box changes, then OnClick runs.
+  SetChecked(VRound || !VChecked);
+  Click();
+}
+
 void TEwCustomCheck::DialogChar(TMessage& Message) {
   if (IsAccelerator(Message.WParam, Caption()) && CanFocus()) {
     TWeakRef self(this);
@@ -198,6 +199,17 @@ void TEwCustomCheck::DialogChar(TMessage& Message) {
     return;
   }
   TCustomControl::DialogChar(Message);
+}
+
+// ---- accessibility
+
+void TEwCustomCheck::GetAccessibleInfo(TAccessibleInfo& Info) const {
+  TCustomControl::GetAccessibleInfo(Info);
+  Info.Role = VRound ? ROLE_SYSTEM_RADIOBUTTON : ROLE_SYSTEM_CHECKBUTTON;
+  if (VChecked) Info.State |= STATE_SYSTEM_CHECKED;
+  Info.KeyboardShortcut = AcceleratorShortcut(Caption());
+  // A round box is cleared only by checking another one.
+  Info.DefaultAction = VChecked && !VRound ? L"Uncheck" : L"Check";
 }
 
 // ---- notifications

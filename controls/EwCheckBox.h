@@ -61,6 +61,10 @@ public:
   toolkit::TColor Color() const { return VColor; }
   void SetColor(toolkit::TColor Value);
 
+  // A check button (a round box: a radio button), checked while Checked, with its accelerator as
+  // keyboard shortcut and a default action, "Check" or "Uncheck", that clicks it.
+  void GetAccessibleInfo(toolkit::TAccessibleInfo& Info) const override;
+
 protected:
   void Paint() override;
   void MouseDown(toolkit::TMouseButton Button, toolkit::TShiftState Shift, int X, int Y) override;
@@ -77,6 +81,7 @@ protected:
   void WMSetFocus(toolkit::TMessage& Message) override;
   void WMKillFocus(toolkit::TMessage& Message) override;
   void DialogChar(toolkit::TMessage& Message) override;
+  void DoAccessibleAction() override;
 
   void FireClickEvent();
   void PaintBackground();

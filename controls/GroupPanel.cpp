@@ -1,6 +1,8 @@
 // The group panel's cascade of the enabled state.
 #include "controls/GroupPanel.h"
 
+#include <oleacc.h>
+
 #include "toolkit/ComboBox.h"
 
 namespace zarvo::controls {
@@ -26,6 +28,11 @@ void TGroupPanel::SetEnabled(bool Value, bool WalkChildren) {
   // Through the virtual setter, as any control is set.
   static_cast<TControl&>(*this).SetEnabled(Value);
   if (WalkChildren) Walk(*this, Value);
+}
+
+void TGroupPanel::GetAccessibleInfo(TAccessibleInfo& Info) const {
+  TPanel::GetAccessibleInfo(Info);
+  Info.Role = ROLE_SYSTEM_GROUPING;
 }
 
 void RegisterGroupPanel(TClassRegistry& Classes) {

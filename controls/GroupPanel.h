@@ -21,6 +21,8 @@ public:
   // overriding the toolkit's setter: through a plain control reference, as the toolkit and the
   // walk into a nested group panel use it, only the panel's own flag changes.
   void SetEnabled(bool Value, bool WalkChildren = true);
+  // A grouping of the controls inside it.
+  void GetAccessibleInfo(toolkit::TAccessibleInfo& Info) const override;
 };
 
 // Registers TGroupPanel and its Enabled property, which cascades.

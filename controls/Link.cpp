@@ -1,6 +1,8 @@
 // The hyperlink label.
 #include "controls/Link.h"
 
+#include <oleacc.h>
+
 #include "controls/ShellOpen.h"
 
 namespace zarvo::controls {
@@ -24,6 +26,18 @@ void TLink::MouseLeave(TMessage&) { Font().SetColor(clBlue); }
 void TLink::Click() {
   if (!fLink.empty()) ShellOpen(fLink);
   TLabel::Click();
+}
+
+void TLink::GetAccessibleInfo(TAccessibleInfo& Info) const {
+  TLabel::GetAccessibleInfo(Info);
+  Info.Role = ROLE_SYSTEM_LINK;
+  Info.State = (Info.State & ~static_cast<DWORD>(STATE_SYSTEM_READONLY)) | STATE_SYSTEM_LINKED;
+  Info.Value = fLink;
+  Info.DefaultAction = L"Jump";
+}
+
+void TLink::DoAccessibleAction() {
+  if (Enabled()) Click();
 }
 
 void RegisterLink(TClassRegistry& Classes) {

@@ -22,8 +22,11 @@ public:
   // The text is blue whatever colour the stored description gave the font.
   void Loaded() override;
   void Click() override;
+  // A link whose default action "Jump" does what a click does; its value is Link.
+  void GetAccessibleInfo(toolkit::TAccessibleInfo& Info) const override;
 
 protected:
+  void DoAccessibleAction() override;
   void MouseEnter(toolkit::TMessage& Message) override;
   void MouseLeave(toolkit::TMessage& Message) override;
 

@@ -1,6 +1,8 @@
 // The styled speed button.
 #include "controls/SB.h"
 
+#include <oleacc.h>
+
 #include <exception>
 
 #include "toolkit/Form.h"
@@ -67,6 +69,11 @@ void TSB::Click() {
     if (TForm* form = ParentForm()) form->SetModalResult(FsbType == sbOk ? mrOk : mrCancel);
   }
   TSpeedButton::Click();
+}
+
+void TSB::GetAccessibleInfo(TAccessibleInfo& Info) const {
+  TSpeedButton::GetAccessibleInfo(Info);
+  if (FsbType == sbOk) Info.State |= STATE_SYSTEM_DEFAULT;
 }
 
 void RegisterSB(TClassRegistry& Classes) {

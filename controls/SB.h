@@ -42,6 +42,8 @@ public:
   void Loaded() override;
   // A disabled button does nothing, also when called directly.
   void Click() override;
+  // The default button (sbOk) says so: Enter presses it.
+  void GetAccessibleInfo(toolkit::TAccessibleInfo& Info) const override;
 
 protected:
   void Paint() override;

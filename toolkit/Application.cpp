@@ -2,8 +2,10 @@
 #include "toolkit/Application.h"
 
 #include <commctrl.h>
+#include <oleacc.h>
 
 #include "platform/Text.h"
+#include "toolkit/Accessibility.h"
 #include "toolkit/CommonControls.h"
 #include "toolkit/Form.h"
 #include "toolkit/WinControl.h"
@@ -43,12 +45,19 @@ public:
     SetBounds(at.x, at.y, size.cx, size.cy);
     ::SetWindowPos(Handle(), HWND_TOPMOST, at.x, at.y, size.cx, size.cy, SWP_SHOWWINDOW | SWP_NOACTIVATE);
     FShown = true;
+    NotifyAccessibleEvent(EVENT_OBJECT_SHOW);
   }
   void ReleaseHint() {
     if (HandleAllocated()) ::ShowWindow(Handle(), SW_HIDE);
     FShown = false;
   }
   bool Shown() const { return FShown; }
+
+  void GetAccessibleInfo(TAccessibleInfo& Info) const override {
+    TWinControl::GetAccessibleInfo(Info);
+    Info.Role = ROLE_SYSTEM_TOOLTIP;
+    if (!FShown) Info.State |= STATE_SYSTEM_INVISIBLE;
+  }
 
   void WndProc(TMessage& Message) override {
     if (Message.Msg == WM_TIMER) {
@@ -215,6 +224,11 @@ int TApplication::MessageBox(const std::wstring& text, const std::wstring& capti
   if (OnMessageBox) return OnMessageBox(text, caption, flags);
   HWND owner = FMainForm && FMainForm->HandleAllocated() ? FMainForm->Handle() : nullptr;
   return ::MessageBoxW(owner, text.c_str(), caption.c_str(), flags);
+}
+
+LRESULT TApplication::LresultFromObject(REFIID riid, WPARAM wParam, IUnknown* object) {
+  if (OnLresultFromObject) return OnLresultFromObject(riid, wParam, object);
+  return oleacc::LresultFromObject(riid, wParam, object);
 }
 
 void TApplication::HintMouseEnter(TControl* control) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <windows.h>
+#include <unknwn.h>
 
 #include <exception>
 #include <functional>
@@ -95,6 +96,11 @@ public:
   // set, answers in its place (tests).
   int MessageBox(const std::wstring& text, const std::wstring& caption, UINT flags);
   std::function<int(const std::wstring& Text, const std::wstring& Caption, UINT Flags)> OnMessageBox;
+
+  // Hands a window's accessible object to the client that asked for it (oleacc's
+  // LresultFromObject). OnLresultFromObject, when set, answers in its place (tests).
+  LRESULT LresultFromObject(REFIID riid, WPARAM wParam, IUnknown* object);
+  std::function<LRESULT(REFIID Riid, WPARAM WParam, IUnknown* Object)> OnLresultFromObject;
 
   // Hints: the toolkit calls these as the pointer enters and leaves controls.
   void HintMouseEnter(TControl* control);

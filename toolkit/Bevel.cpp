@@ -1,6 +1,8 @@
 // The bevel.
 #include "toolkit/Bevel.h"
 
+#include <oleacc.h>
+
 namespace zarvo::toolkit {
 
 TBevel::TBevel(TComponent* AOwner) : TGraphicControl(AOwner) {
@@ -67,6 +69,11 @@ void TBevel::Paint() {
     case bsSpacer:
       break;
   }
+}
+
+void TBevel::GetAccessibleInfo(TAccessibleInfo& Info) const {
+  TGraphicControl::GetAccessibleInfo(Info);
+  Info.Role = ROLE_SYSTEM_SEPARATOR;
 }
 
 }  // namespace zarvo::toolkit

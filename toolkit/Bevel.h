@@ -14,6 +14,8 @@ public:
   void SetShape(TBevelShape value);
   TBevelStyle Style() const { return FStyle; }
   void SetStyle(TBevelStyle value);
+  // A separator: the lines only divide the window.
+  void GetAccessibleInfo(TAccessibleInfo& Info) const override;
 
 protected:
   void Paint() override;

@@ -2,6 +2,11 @@
 // windowless controls.
 #include "toolkit/Control.h"
 
+#include <oleacc.h>
+
+#include <algorithm>
+
+#include "toolkit/Accelerator.h"
 #include "toolkit/Application.h"
 #include "toolkit/FlagScope.h"
 #include "toolkit/Form.h"
@@ -107,7 +112,10 @@ void TControl::SetVisible(bool value) {
   // Hiding moves the focus: an exit handler may destroy the control.
   TWeakRef self(this);
   Perform(TM_VISIBLECHANGED);
-  if (self) RequestAlign();
+  if (!self) return;
+  RequestAlign();
+  // A change inside something hidden is nothing a user could notice.
+  if (!FParent || FParent->Showing()) NotifyAccessibleEvent(value ? EVENT_OBJECT_SHOW : EVENT_OBJECT_HIDE);
 }
 
 bool TControl::Showing() const {
@@ -120,13 +128,18 @@ bool TControl::Showing() const {
 void TControl::SetEnabled(bool value) {
   if (value == FEnabled) return;
   FEnabled = value;
+  TWeakRef self(this);
   Perform(TM_ENABLEDCHANGED);
+  if (self && OwnsAccessibleObject()) NotifyAccessibleEvent(EVENT_OBJECT_STATECHANGE);
 }
 
 void TControl::SetCaption(std::wstring_view value) {
   if (value == Caption()) return;
   FCaption = value;
+  TWeakRef self(this);
   Perform(TM_TEXTCHANGED);
+  // A system control's text is its value or name by its own rules, and the system says so.
+  if (self && OwnsAccessibleObject()) NotifyAccessibleEvent(EVENT_OBJECT_NAMECHANGE);
 }
 
 void TControl::FontAttributesChanged() {
@@ -331,6 +344,48 @@ void TControl::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) {
 void TControl::MouseMove(TShiftState Shift, int X, int Y) { CallEvent(OnMouseMove, this, Shift, X, Y); }
 
 void TControl::Click() { CallEvent(OnClick, this); }
+
+// ---- accessibility
+
+void TControl::GetAccessibleInfo(TAccessibleInfo& Info) const {
+  Info.Role = ROLE_SYSTEM_CLIENT;
+  const std::wstring caption = Caption();
+  Info.Name = caption.empty() ? FHint : WithoutAccelerator(caption);
+  if (!caption.empty() && FHint != Info.Name) Info.Description = FHint;
+  if (!Showing()) Info.State |= STATE_SYSTEM_INVISIBLE;
+  for (const TControl* control = this; control; control = control->FParent) {
+    if (!control->FEnabled) {
+      Info.State |= STATE_SYSTEM_UNAVAILABLE;
+      break;
+    }
+  }
+  if (FMouseInControl) Info.State |= STATE_SYSTEM_HOTTRACKED;
+}
+
+bool TControl::QueueAccessibleAction() {
+  auto* host = dynamic_cast<TWinControl*>(this);
+  if (!host) host = FParent;
+  if (!host || !host->HandleAllocated()) return false;
+  if (!::PostMessageW(host->Handle(), TM_ACCESSIBLEACTION, 0, 0)) return false;
+  FAccessibleActionPending = true;
+  return true;
+}
+
+void TControl::NotifyAccessibleEvent(DWORD Event) {
+  if (auto* windowed = dynamic_cast<TWinControl*>(this)) {
+    if (windowed->HandleAllocated()) ::NotifyWinEvent(Event, windowed->Handle(), OBJID_CLIENT, CHILDID_SELF);
+    return;
+  }
+  if (FParent && FParent->HandleAllocated())
+    ::NotifyWinEvent(Event, FParent->Handle(), OBJID_CLIENT, AccessibleChildId());
+}
+
+long TControl::AccessibleChildId() const {
+  if (!FParent) return 0;
+  const auto& siblings = FParent->FControls;
+  auto found = std::find(siblings.begin(), siblings.end(), this);
+  return found == siblings.end() ? 0 : static_cast<long>(found - siblings.begin()) + 1;
+}
 
 void TControl::NotifyMouseEnter() {
   if (FMouseInControl) return;

@@ -18,6 +18,18 @@ namespace zarvo::toolkit {
 class TWinControl;
 class TForm;
 
+// What a screen reader is told of a control through Microsoft Active Accessibility: its role
+// (ROLE_SYSTEM_*), state (STATE_SYSTEM_* flags) and texts. An empty DefaultAction: none.
+struct TAccessibleInfo {
+  long Role = 0;
+  DWORD State = 0;
+  std::wstring Name;
+  std::wstring Description;
+  std::wstring Value;
+  std::wstring KeyboardShortcut;
+  std::wstring DefaultAction;
+};
+
 class TControl : public TComponent {
 public:
   explicit TControl(TComponent* AOwner);
@@ -112,6 +124,24 @@ public:
   // Runs OnClick; descendants run their own action first and this after it.
   virtual void Click();
 
+  // Accessibility. A windowed control is an accessible object of its own (TWinControl); a
+  // windowless one is a simple element of its parent's object, numbered by AccessibleChildId.
+  // The base describes a client area named by the caption (without its "&"), or by the hint
+  // where there is no caption, invisible while not Showing and unavailable while it or a parent
+  // is disabled. Descendants say what they are after calling the base.
+  virtual void GetAccessibleInfo(TAccessibleInfo& Info) const;
+  // Runs DoAccessibleAction once the message being handled is done, so that a screen reader's
+  // call returns first (a click may run a long install). False when there is no window to post to.
+  bool QueueAccessibleAction();
+  // Raises a WinEvent (EVENT_OBJECT_...) for the control: its window's client object, or its
+  // element of the parent's. Nothing while there is no window.
+  void NotifyAccessibleEvent(DWORD Event);
+  // Position among the parent's children + 1; 0 without a parent.
+  long AccessibleChildId() const;
+  // True while the control answers for its accessible object itself: windowless, or a window of
+  // the toolkit's own class. A system control's object is the system's.
+  virtual bool OwnsAccessibleObject() const { return true; }
+
   TNotifyEvent OnClick;
   TMouseEvent OnMouseDown;
   TMouseEvent OnMouseUp;
@@ -139,6 +169,8 @@ protected:
   virtual void WantSpecialKey(TMessage& Message);
   // Win32 mouse messages the control receives (forwarded by the parent when windowless).
   virtual void WMLButtonDblClk(TMessage& Message);
+  // What GetAccessibleInfo's DefaultAction names; QueueAccessibleAction runs it.
+  virtual void DoAccessibleAction() {}
 
   // Keeps the stored bounds without moving anything (a window that moved itself).
   void UpdateBoundsFromWindow(int ALeft, int ATop, int AWidth, int AHeight);
@@ -179,6 +211,7 @@ private:
   bool FParentShowHint = true;
   bool FMouseInControl = false;
   bool FClicked = false;
+  bool FAccessibleActionPending = false;
 
 protected:
   // The text as stored in the object; a windowed control keeps it in step with its window.

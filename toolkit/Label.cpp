@@ -1,6 +1,8 @@
 // The text label.
 #include "toolkit/Label.h"
 
+#include <oleacc.h>
+
 namespace zarvo::toolkit {
 
 TLabel::TLabel(TComponent* AOwner) : TGraphicControl(AOwner) {
@@ -107,6 +109,14 @@ void TLabel::Paint() {
     canvas.Font().SetColor(clBtnShadow);
   }
   canvas.DrawText(text, rect, format);
+}
+
+void TLabel::GetAccessibleInfo(TAccessibleInfo& Info) const {
+  TGraphicControl::GetAccessibleInfo(Info);
+  Info.Role = ROLE_SYSTEM_STATICTEXT;
+  Info.State |= STATE_SYSTEM_READONLY;
+  // Without accelerators an "&" is shown, so it is said too.
+  if (!FShowAccelChar && !Caption().empty()) Info.Name = Caption();
 }
 
 }  // namespace zarvo::toolkit

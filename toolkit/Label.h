@@ -27,6 +27,8 @@ public:
   bool ShowAccelChar() const { return FShowAccelChar; }
   void SetShowAccelChar(bool value);
   void Loaded() override;
+  // Static text, named by its caption.
+  void GetAccessibleInfo(TAccessibleInfo& Info) const override;
 
 protected:
   void Paint() override;

@@ -1,6 +1,6 @@
 // The toolkit's own window messages: one range, 0xB000 to 0xB0FF, each with a name for logs.
 //
-// Notifications are sent with Perform (never posted) to a windowed or windowless control and
+// Notifications are sent with Perform (never posted, but for TM_ACCESSIBLEACTION) to a windowed or windowless control and
 // dispatched by TControl::WndProc to a virtual handler of the same name. A handler that takes a
 // key or a character sets the message's Result to a non-zero value.
 #pragma once
@@ -30,6 +30,9 @@ enum : UINT {
   TM_COMMAND = 0xB00E,             // WM_COMMAND reflected to the child that sent it
   TM_CTLCOLOR = 0xB00F,            // WM_CTLCOLOR* reflected: wParam HDC, lParam the WM_ message;
                                    // Result is the brush
+  TM_ACCESSIBLEACTION = 0xB010,    // posted, the one message that is: run the default actions a
+                                   // screen reader asked of the window's control and its
+                                   // windowless children
   TM_LAST = 0xB0FF,
 };
 

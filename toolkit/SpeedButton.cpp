@@ -1,6 +1,8 @@
 // The flat speed button.
 #include "toolkit/SpeedButton.h"
 
+#include <oleacc.h>
+
 #include "toolkit/WinControl.h"
 
 namespace zarvo::toolkit {
@@ -144,6 +146,17 @@ void TSpeedButton::Paint() {
     }
     canvas.DrawText(caption, text, format);
   }
+}
+
+void TSpeedButton::GetAccessibleInfo(TAccessibleInfo& Info) const {
+  TGraphicControl::GetAccessibleInfo(Info);
+  Info.Role = ROLE_SYSTEM_PUSHBUTTON;
+  Info.DefaultAction = L"Press";
+  if (FDown || FState == bsDown) Info.State |= STATE_SYSTEM_PRESSED;
+}
+
+void TSpeedButton::DoAccessibleAction() {
+  if (Enabled()) Click();
 }
 
 }  // namespace zarvo::toolkit

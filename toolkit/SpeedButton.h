@@ -28,6 +28,9 @@ public:
   bool Transparent() const { return FTransparent; }
   void SetTransparent(bool value);
 
+  // A push button whose default action "Press" clicks it; pressed while held or latched down.
+  void GetAccessibleInfo(TAccessibleInfo& Info) const override;
+
 protected:
   void Paint() override;
   void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
@@ -36,6 +39,7 @@ protected:
   void MouseEnter(TMessage& Message) override;
   void MouseLeave(TMessage& Message) override;
   void EnabledChanged(TMessage& Message) override;
+  void DoAccessibleAction() override;
 
   // Up, disabled, held down by the mouse, or latched (Down).
   TButtonState FState = bsUp;

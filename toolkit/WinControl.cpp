@@ -8,6 +8,7 @@
 
 #include "platform/Text.h"
 #include "platform/Win32Error.h"
+#include "toolkit/Accessibility.h"
 #include "toolkit/Application.h"
 #include "toolkit/FlagScope.h"
 #include "toolkit/Form.h"
@@ -877,6 +878,12 @@ void TWinControl::WndProc(TMessage& Message) {
     case TM_KEYPREVIEW:
       KeyPreview(Message);
       return;
+    case WM_GETOBJECT:
+      GetObject(Message);
+      return;
+    case TM_ACCESSIBLEACTION:
+      RunAccessibleActions();
+      return;
     case TM_COMMAND:
       Command(Message);
       return;
@@ -891,6 +898,47 @@ void TWinControl::WndProc(TMessage& Message) {
       break;
   }
   TControl::WndProc(Message);
+}
+
+// ---- accessibility
+
+platform::ComPtr<IAccessible> TWinControl::AccessibleObject() {
+  if (!FAccessible) FAccessible = MakeAccessibleObject(*this);
+  FAccessible->AddRef();
+  return platform::ComPtr<IAccessible>(FAccessible.get());
+}
+
+void TWinControl::GetAccessibleInfo(TAccessibleInfo& Info) const {
+  TControl::GetAccessibleInfo(Info);
+  if (!FTabStop) return;
+  if (CanFocus()) Info.State |= STATE_SYSTEM_FOCUSABLE;
+  if (Focused()) Info.State |= STATE_SYSTEM_FOCUSED;
+}
+
+void TWinControl::GetObject(TMessage& Message) {
+  // The object id travels as a 32-bit value, sign-extended or not.
+  const auto objectId = static_cast<LONG>(static_cast<DWORD>(Message.LParam));
+  if (OwnsAccessibleObject() && objectId == OBJID_CLIENT) {
+    platform::ComPtr<IAccessible> object = AccessibleObject();
+    LRESULT result = Application().LresultFromObject(IID_IAccessible, Message.WParam, object.get());
+    // An object that cannot be handed out leaves the system's own to answer.
+    if (result >= 0) {
+      Message.Result = result;
+      return;
+    }
+  }
+  DefaultHandler(Message);
+}
+
+void TWinControl::RunAccessibleActions() {
+  TWeakRef self(this);
+  if (std::exchange(FAccessibleActionPending, false)) DoAccessibleAction();
+  if (!self) return;
+  VisitChildren([](TControl& child) {
+    if (!dynamic_cast<TWinControl*>(&child) && std::exchange(child.FAccessibleActionPending, false))
+      child.DoAccessibleAction();
+    return false;
+  });
 }
 
 }  // namespace zarvo::toolkit

@@ -4,10 +4,12 @@
 #pragma once
 
 #include <windows.h>
+#include <oleacc.h>
 
 #include <string>
 #include <vector>
 
+#include "platform/Handles.h"
 #include "toolkit/Control.h"
 
 namespace zarvo::toolkit {
@@ -78,6 +80,14 @@ public:
   void DefaultHandler(TMessage& Message) override;
   void Loaded() override;
 
+  // The accessible object of the control's client area, which WM_GETOBJECT hands out: one for
+  // the life of the control, a reference of the caller's. Windowless children are its simple
+  // elements. A system control's window answers with the system's object instead.
+  platform::ComPtr<IAccessible> AccessibleObject();
+  bool OwnsAccessibleObject() const override { return !FSubclassed; }
+  // Focusable while it takes the focus (TabStop), focused while it has it.
+  void GetAccessibleInfo(TAccessibleInfo& Info) const override;
+
   // The one window procedure of every toolkit window and subclassed system control.
   static LRESULT CALLBACK WindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
   // The toolkit object of a window, or nullptr for a window that is not the toolkit's.
@@ -144,6 +154,9 @@ private:
   template <class Visit>
   bool VisitChildren(Visit visit);
   void RouteMouse(TMessage& Message);
+  // TM_ACCESSIBLEACTION: the default actions asked of this control and its windowless children.
+  void RunAccessibleActions();
+  void GetObject(TMessage& Message);
   void UpdateHover(POINT point);
   // The pointer is off this control and everything in it: mouse-leave for whatever had it.
   void LeaveMouse();
@@ -167,6 +180,7 @@ private:
   bool FDestroyingWindow = false;
   UniqueBrush FBackgroundBrush;
   TColor FBackgroundBrushColor = 0;
+  platform::ComPtr<IAccessible> FAccessible;
 };
 
 }  // namespace zarvo::toolkit

@@ -2,6 +2,8 @@
 // browser, the web link and the main button.
 #include "ui/Unit1.h"
 
+#include <oleacc.h>
+
 #include <cmath>
 #include <exception>
 
@@ -237,6 +239,8 @@ void TZarSetup::DoCopy() {
   Bevel1->Hide();
   Panel3->Hide();
   GP->Show();
+  // The note is what a screen reader should read now, not the group around it.
+  FNote->NotifyAccessibleEvent(EVENT_OBJECT_SHOW);
   Installed = true;
   SB1->SetCaption(russian ? L"Закрыть" : L"Close");
   SB1->SetEnabled(true);
