@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -13,9 +14,11 @@
 
 #include "controls/ShellOpen.h"
 #include "tests/payload/ArchiveBuilder.h"
+#include "tests/support/AccessibleClient.h"
 #include "tests/support/SetupBounds.h"
 #include "tests/support/WinTestSupport.h"
 #include "tests/toolkit/Support.h"
+#include "toolkit/Accessibility.h"
 #include "toolkit/Application.h"
 #include "toolkit/Edit.h"
 #include "toolkit/Messages.h"
@@ -832,6 +835,210 @@ TEST_F(ShownSetup, EscapeIsTakenByNoControl) {
   EXPECT_TRUE(::IsWindowVisible(FForm->Handle()));
 }
 
+// ---- screen readers
+
+// What a screen reader should hear of one control; a role of 0: a system control, whose object
+// is the system's.
+struct SpokenControl {
+  const wchar_t* Control;
+  long Role;
+  const wchar_t* English;
+  const wchar_t* Russian;
+  long StatesSet;
+  long StatesClear;
+};
+
+const SpokenControl SpokenControls[] = {
+    {L"ZarSetup", ROLE_SYSTEM_CLIENT, L"Zarvo LITE", L"Zarvo LITE", 0, STATE_SYSTEM_INVISIBLE},
+    {L"Link1", ROLE_SYSTEM_LINK, L"Official website of the program ", L"Официальный сайт программы ",
+     STATE_SYSTEM_LINKED, STATE_SYSTEM_INVISIBLE},
+    {L"Bevel2", ROLE_SYSTEM_SEPARATOR, L"", L"", 0, 0},
+    {L"GP", ROLE_SYSTEM_GROUPING, L"", L"", 0, STATE_SYSTEM_INVISIBLE | STATE_SYSTEM_UNAVAILABLE},
+    {L"Bevel3", ROLE_SYSTEM_SEPARATOR, L"", L"", 0, 0},
+    {L"Bevel1", ROLE_SYSTEM_SEPARATOR, L"", L"", 0, 0},
+    {L"Panel1", ROLE_SYSTEM_CLIENT, L"", L"", 0, STATE_SYSTEM_INVISIBLE},
+    {L"SB1", ROLE_SYSTEM_PUSHBUTTON, L"Install >>", L"Установить >>", STATE_SYSTEM_DEFAULT,
+     STATE_SYSTEM_INVISIBLE | STATE_SYSTEM_UNAVAILABLE},
+    {L"cbLang", 0, nullptr, nullptr, 0, STATE_SYSTEM_INVISIBLE},
+    {L"Panel6", ROLE_SYSTEM_CLIENT, L"", L"", 0, STATE_SYSTEM_INVISIBLE},
+    {L"Label7", ROLE_SYSTEM_STATICTEXT, L" Creating icons", L" Создание иконок", STATE_SYSTEM_READONLY,
+     STATE_SYSTEM_INVISIBLE},
+    {L"cbDesktop", ROLE_SYSTEM_CHECKBUTTON, L"Create desktop icon", L"Создать иконку на рабочем столе",
+     STATE_SYSTEM_CHECKED | STATE_SYSTEM_FOCUSABLE, STATE_SYSTEM_INVISIBLE | STATE_SYSTEM_UNAVAILABLE},
+    {L"cbStart", ROLE_SYSTEM_CHECKBUTTON, L"Create an icon in the start menu", L"Создать иконку в меню \"Пуск\"",
+     STATE_SYSTEM_CHECKED | STATE_SYSTEM_FOCUSABLE, STATE_SYSTEM_INVISIBLE},
+    {L"cbForce", ROLE_SYSTEM_CHECKBUTTON, L"Forced installation (all settings will be lost!)",
+     L"Принудительная установка (все настройки будут утеряны!)", STATE_SYSTEM_FOCUSABLE,
+     STATE_SYSTEM_CHECKED | STATE_SYSTEM_INVISIBLE},
+    {L"Panel4", ROLE_SYSTEM_CLIENT, L"", L"", 0, STATE_SYSTEM_INVISIBLE},
+    {L"Label3", ROLE_SYSTEM_STATICTEXT, L" Install folder", L" Каталог установки", STATE_SYSTEM_READONLY,
+     STATE_SYSTEM_INVISIBLE},
+    {L"Label4", ROLE_SYSTEM_STATICTEXT,
+     L"directory name, it is desirable to leave unchanged,\rthis will save your settings and make it easier to "
+     L"install updates",
+     L"имя каталога, желательно оставить без изменений,\rэто позволит сохранить Ваши настройки и облегчит "
+     L"установку обновлений",
+     STATE_SYSTEM_READONLY, STATE_SYSTEM_INVISIBLE},
+    {L"SB2", ROLE_SYSTEM_PUSHBUTTON, L"Select folder", L"Выбрать каталог", 0, STATE_SYSTEM_INVISIBLE},
+    {L"Edit1", 0, nullptr, nullptr, 0, STATE_SYSTEM_INVISIBLE},
+    // The progress box waits hidden for the install run.
+    {L"Panel3", ROLE_SYSTEM_CLIENT, L"", L"", STATE_SYSTEM_INVISIBLE, 0},
+    {L"Label13", ROLE_SYSTEM_STATICTEXT, L"Copy new files", L"Копирование файлов", STATE_SYSTEM_INVISIBLE, 0},
+    {L"Label1", ROLE_SYSTEM_STATICTEXT, L"", L"", STATE_SYSTEM_INVISIBLE, 0},
+    {L"PB", 0, nullptr, nullptr, STATE_SYSTEM_INVISIBLE, 0},
+};
+
+const SpokenControl* SpokenOf(const std::wstring& name) {
+  for (const SpokenControl& spoken : SpokenControls)
+    if (name == spoken.Control) return &spoken;
+  return nullptr;
+}
+
+// Where a control is on the screen, from its window or its parent's.
+RECT ScreenRect(TControl& control) {
+  RECT rect;
+  if (auto* windowed = dynamic_cast<TWinControl*>(&control)) {
+    ::GetWindowRect(windowed->Handle(), &rect);
+    return rect;
+  }
+  POINT origin{control.Left(), control.Top()};
+  ::ClientToScreen(control.Parent()->Handle(), &origin);
+  return {origin.x, origin.y, origin.x + control.Width(), origin.y + control.Height()};
+}
+
+// Walks the accessible tree under `object` along the controls of `parent`, checking each
+// control against the table; returns the names it met.
+void WalkAndCheck(IAccessible* object, TWinControl& parent, bool russian, std::vector<std::wstring>& met) {
+  long count = 0;
+  ASSERT_EQ(object->get_accChildCount(&count), S_OK);
+  ASSERT_EQ(count, parent.ControlCount()) << ::testing::PrintToString(parent.Name());
+  for (long id = 1; id <= count; ++id) {
+    TControl& control = *parent.Controls(id - 1);
+    SCOPED_TRACE(::testing::PrintToString(control.Name()));
+    met.push_back(control.Name());
+    const SpokenControl* spoken = SpokenOf(control.Name());
+    ASSERT_NE(spoken, nullptr);
+    auto* windowed = dynamic_cast<TWinControl*>(&control);
+    platform::ComPtr<IAccessible> child = zarvo::testing::ChildObject(object, id);
+    ASSERT_EQ(static_cast<bool>(child), windowed != nullptr);
+    zarvo::testing::TElement element = windowed ? zarvo::testing::ReadElement(child.get())
+                                                : zarvo::testing::ReadElement(object, id);
+    if (spoken->Role == 0) {
+      // A system control keeps the system's own object: whatever this system says of it.
+      platform::ComPtr<IAccessible> system;
+      ASSERT_EQ(toolkit::oleacc::CreateStdAccessibleObject(windowed->Handle(), OBJID_CLIENT, IID_IAccessible,
+                                                           reinterpret_cast<void**>(system.put())),
+                S_OK);
+      const zarvo::testing::TElement own = zarvo::testing::ReadElement(system.get());
+      EXPECT_EQ(element.Role, own.Role);
+      EXPECT_EQ(element.Name, own.Name);
+      EXPECT_EQ(element.State, own.State);
+      EXPECT_TRUE(::EqualRect(&element.Location, &own.Location));
+      continue;
+    }
+    EXPECT_EQ(element.Role, spoken->Role);
+    EXPECT_EQ(element.Name, russian ? spoken->Russian : spoken->English);
+    EXPECT_EQ(element.State & spoken->StatesSet, spoken->StatesSet);
+    EXPECT_EQ(element.State & spoken->StatesClear, 0);
+    const RECT expected = ScreenRect(control);
+    EXPECT_TRUE(::EqualRect(&element.Location, &expected));
+    if (windowed) WalkAndCheck(child.get(), *windowed, russian, met);
+  }
+}
+
+TEST_F(ShownSetup, EveryControlIsReadableFromTheWindowsClientObjectInBothLanguages) {
+  for (bool russian : {false, true, false}) {
+    SCOPED_TRACE(russian ? "Russian" : "English");
+    FForm->cbLang->SetItemIndex(russian ? 1 : 0);
+    FForm->cbLangChange(FForm->cbLang);
+    auto window = FForm->AccessibleObject();
+    zarvo::testing::TElement form = zarvo::testing::ReadElement(window.get());
+    EXPECT_EQ(form.Role, ROLE_SYSTEM_CLIENT);
+    EXPECT_EQ(form.Name, L"Zarvo LITE");
+    std::vector<std::wstring> met;
+    WalkAndCheck(window.get(), *FForm, russian, met);
+    // Every control of the window, each once.
+    EXPECT_EQ(met.size(), std::size(SpokenControls) - 1);
+    for (const SpokenControl& spoken : SpokenControls) {
+      if (std::wstring(spoken.Control) == L"ZarSetup") continue;
+      EXPECT_EQ(std::count(met.begin(), met.end(), spoken.Control), 1) << ::testing::PrintToString(spoken.Control);
+    }
+  }
+  // The folder box is the system's edit box: a text whose value is the folder.
+  platform::ComPtr<IAccessible> edit =
+      zarvo::testing::ChildObject(FForm->Panel4->AccessibleObject().get(), FForm->Edit1->AccessibleChildId());
+  ASSERT_TRUE(edit);
+  zarvo::testing::TElement folder = zarvo::testing::ReadElement(edit.get());
+  EXPECT_EQ(folder.Role, ROLE_SYSTEM_TEXT);
+  EXPECT_EQ(folder.Value, FForm->Edit1->Text());
+  // The check boxes' state follows the boxes.
+  FForm->cbDesktop->SetChecked(false);
+  EXPECT_EQ(zarvo::testing::ReadElement(FForm->cbDesktop->AccessibleObject().get()).State & STATE_SYSTEM_CHECKED, 0);
+  FForm->cbDesktop->SetChecked(true);
+}
+
+TEST_F(ShownSetup, DefaultActionsTickTheForcedBoxAndPressTheInstallButton) {
+  auto force = FForm->cbForce->AccessibleObject();
+  const VARIANT self = zarvo::testing::ChildId(CHILDID_SELF);
+  ASSERT_FALSE(FForm->cbForce->Checked());
+  EXPECT_EQ(zarvo::testing::ReadElement(force.get()).DefaultAction, L"Check");
+  ASSERT_EQ(force->accDoDefaultAction(self), S_OK);
+  ASSERT_TRUE(PumpUntil([] { return FForm->cbForce->Checked(); }));
+  EXPECT_EQ(zarvo::testing::ReadElement(force.get()).DefaultAction, L"Uncheck");
+  ASSERT_EQ(force->accDoDefaultAction(self), S_OK);
+  ASSERT_TRUE(PumpUntil([] { return !FForm->cbForce->Checked(); }));
+
+  // The install button does what Enter does; the client's call returns before it starts.
+  std::vector<std::wstring> boxes;
+  Application().OnMessageBox = [&](const std::wstring& text, const std::wstring&, UINT) {
+    boxes.push_back(text);
+    return IDOK;
+  };
+  const std::wstring before = FForm->Edit1->Text();
+  FForm->Edit1->SetText(L"");
+  FForm->cbForce->SetFocus();
+  auto buttons = FForm->Panel1->AccessibleObject();
+  ASSERT_EQ(buttons->accDoDefaultAction(zarvo::testing::ChildId(FForm->SB1->AccessibleChildId())), S_OK);
+  EXPECT_TRUE(boxes.empty());
+  ASSERT_TRUE(PumpUntil([&] { return !boxes.empty(); }));
+  Application().OnMessageBox = nullptr;
+  FForm->Edit1->SetText(before);
+  EXPECT_EQ(boxes, std::vector<std::wstring>{L"Не правильно имя папки!"});
+  EXPECT_EQ(FocusedName(), L"Edit1");
+  EXPECT_FALSE(Installed);
+}
+
+TEST_F(ShownSetup, TickingSwitchingLanguageAndMovingTheFocusAreAnnounced) {
+  zarvo::testing::TWinEventRecorder recorder;
+  ASSERT_TRUE(recorder.Hooked());
+  HWND force = FForm->cbForce->Handle();
+  FForm->cbForce->SetFocus();
+  ASSERT_EQ(FForm->cbForce->AccessibleObject()->accDoDefaultAction(zarvo::testing::ChildId(CHILDID_SELF)), S_OK);
+  ASSERT_TRUE(PumpUntil([] { return FForm->cbForce->Checked(); }));
+  FForm->cbForce->SetChecked(false);
+  FForm->cbLang->SetItemIndex(1);
+  FForm->cbLangChange(FForm->cbLang);
+  FForm->cbLang->SetItemIndex(0);
+  FForm->cbLangChange(FForm->cbLang);
+  PumpFor(50);
+  using zarvo::testing::TWinEvent;
+  EXPECT_TRUE(recorder.Saw({EVENT_OBJECT_FOCUS, force, OBJID_CLIENT, CHILDID_SELF}));
+  EXPECT_EQ(recorder.Count(EVENT_OBJECT_STATECHANGE), 2);
+  EXPECT_TRUE(recorder.Saw({EVENT_OBJECT_STATECHANGE, force, OBJID_CLIENT, CHILDID_SELF}));
+  // Each caption that names a control, both ways.
+  for (const TWinEvent& renamed : std::vector<TWinEvent>{
+           {EVENT_OBJECT_NAMECHANGE, force, OBJID_CLIENT, CHILDID_SELF},
+           {EVENT_OBJECT_NAMECHANGE, FForm->cbDesktop->Handle(), OBJID_CLIENT, CHILDID_SELF},
+           {EVENT_OBJECT_NAMECHANGE, FForm->Panel1->Handle(), OBJID_CLIENT, FForm->SB1->AccessibleChildId()},
+           {EVENT_OBJECT_NAMECHANGE, FForm->Panel4->Handle(), OBJID_CLIENT, FForm->Label3->AccessibleChildId()},
+           {EVENT_OBJECT_NAMECHANGE, FForm->Handle(), OBJID_CLIENT, FForm->Link1->AccessibleChildId()},
+       }) {
+    int seen = 0;
+    for (const TWinEvent& event : recorder.Events) seen += event == renamed;
+    EXPECT_EQ(seen, 2) << renamed.Child;
+  }
+}
+
 TEST_F(ShownSetup, TheHandOverMessageRestoresAMinimisedWindowAndRaisesIt) {
   ::ShowWindow(FForm->Handle(), SW_MINIMIZE);
   ASSERT_TRUE(PumpUntil([] { return ::IsIconic(FForm->Handle()) != FALSE; }));
@@ -894,6 +1101,55 @@ TEST(ShownBrokenSetup, TheOpeningErrorIsReportedOnceAndTheWindowStaysUsable) {
 
 namespace zarvo::ui {
 namespace {
+
+// A screen reader hears the progress box come and go and the closing note appear; what it kept
+// of the window answers with an error once the window is gone.
+TEST(ShownRun, TheProgressBoxAndTheNoteAreAnnouncedAndObjectsOutliveNothing) {
+  TTempFolder temp;
+  TShellFoldersHere shell(temp.Path());
+  Application().Initialize();
+  TFakeStartup startup;
+  Edition = u'F';
+  auto form = NewForm<TZarSetup>(startup, TSetupOptions{});
+  Application().SetMainForm(form.get());
+  form->Show();
+  ASSERT_TRUE(PumpUntil([&] { return form->Payload().Opened; }));
+  form->Edit1->SetText((temp.Path() / L"Zarvo").wstring());
+  shell.Refresh();
+  zarvo::testing::TWinEventRecorder recorder;
+  ASSERT_TRUE(recorder.Hooked());
+  form->SB1Click(form->SB1);
+  Installed = false;
+  PumpFor(50);
+  ASSERT_NE(form->Note(), nullptr);
+  using zarvo::testing::TWinEvent;
+  HWND progress = form->Panel3->Handle();
+  EXPECT_TRUE(recorder.Saw({EVENT_OBJECT_SHOW, progress, OBJID_CLIENT, CHILDID_SELF}));
+  EXPECT_TRUE(recorder.Saw({EVENT_OBJECT_HIDE, progress, OBJID_CLIENT, CHILDID_SELF}));
+  EXPECT_TRUE(recorder.Saw({EVENT_OBJECT_SHOW, form->Note()->Handle(), OBJID_CLIENT, CHILDID_SELF}));
+  EXPECT_TRUE(
+      recorder.Saw({EVENT_OBJECT_NAMECHANGE, form->Panel1->Handle(), OBJID_CLIENT, form->SB1->AccessibleChildId()}));
+  // The note is the system's edit box holding the note.
+  platform::ComPtr<IAccessible> note =
+      zarvo::testing::ChildObject(form->GP->AccessibleObject().get(), form->Note()->AccessibleChildId());
+  ASSERT_TRUE(note);
+  EXPECT_EQ(zarvo::testing::ReadElement(note.get()).Value, EnglishNote);
+  EXPECT_EQ(zarvo::testing::ReadElement(form->Panel1->AccessibleObject().get(), form->SB1->AccessibleChildId()).Name,
+            L"Close");
+
+  auto window = form->AccessibleObject();
+  auto force = form->cbForce->AccessibleObject();
+  Application().SetMainForm(nullptr);
+  form.reset();
+  for (IAccessible* gone : {window.get(), force.get()}) {
+    BSTR name = nullptr;
+    long count = 0;
+    EXPECT_EQ(gone->get_accName(zarvo::testing::ChildId(CHILDID_SELF), &name), CO_E_OBJNOTCONNECTED);
+    EXPECT_EQ(gone->get_accChildCount(&count), CO_E_OBJNOTCONNECTED);
+    EXPECT_EQ(gone->accDoDefaultAction(zarvo::testing::ChildId(CHILDID_SELF)), CO_E_OBJNOTCONNECTED);
+    EXPECT_EQ(name, nullptr);
+  }
+}
 
 // Closing the window while the run works asks the program to end; the run still finishes,
 // links and note included, and the loop ends only after it.
