@@ -119,6 +119,7 @@ public:
     return E_NOINTERFACE;
   }
   ULONG STDMETHODCALLTYPE AddRef() override { return ++FReferences; }
+  // A COM object owns itself through its reference count: clients hold it past any owner of ours.
   ULONG STDMETHODCALLTYPE Release() override {
     ULONG left = --FReferences;
     if (left == 0) delete this;

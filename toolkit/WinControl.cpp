@@ -285,6 +285,8 @@ void TWinControl::RemoveControl(TControl* control) {
   }
   std::erase(FControls, control);
   control->FParent = nullptr;
+  // An action asked of it here is not carried to wherever the control goes next.
+  control->FAccessibleActionPending = false;
   if (control->Align() != alNone) Realign();
 }
 

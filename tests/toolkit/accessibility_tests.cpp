@@ -282,8 +282,15 @@ TEST_F(AccessibilityTest, DefaultActionRunsAfterTheCallReturns) {
   PumpFor(20);
   EXPECT_EQ(Clicks, 1);
 
-  // Asked for and then destroyed before its turn: nothing runs.
+  // Asked for and then taken out before its turn: the action does not follow it back.
   ASSERT_EQ(object->accDoDefaultAction(ChildId(button)), S_OK);
+  Button->SetParent(nullptr);
+  Button->SetParent(Panel);
+  PumpFor(50);
+  EXPECT_EQ(Clicks, 1);
+
+  // Asked for and then destroyed before its turn: nothing runs.
+  ASSERT_EQ(object->accDoDefaultAction(ChildId(Button->AccessibleChildId())), S_OK);
   Panel->DestroyComponent(Button);
   Button = nullptr;
   PumpFor(50);
