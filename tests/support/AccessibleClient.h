@@ -42,21 +42,17 @@ inline std::wstring TakeText(BSTR text) {
 inline TElement ReadElement(IAccessible* object, long child = CHILDID_SELF) {
   TElement element;
   VARIANT id = ChildId(child);
-  BSTR text = nullptr;
-  element.NameStatus = object->get_accName(id, &text);
-  element.Name = TakeText(text);
-  text = nullptr;
-  object->get_accValue(id, &text);
-  element.Value = TakeText(text);
-  text = nullptr;
-  object->get_accDescription(id, &text);
-  element.Description = TakeText(text);
-  text = nullptr;
-  object->get_accKeyboardShortcut(id, &text);
-  element.Shortcut = TakeText(text);
-  text = nullptr;
-  object->get_accDefaultAction(id, &text);
-  element.DefaultAction = TakeText(text);
+  auto text = [&](HRESULT (STDMETHODCALLTYPE IAccessible::*read)(VARIANT, BSTR*), std::wstring& into) {
+    BSTR value = nullptr;
+    HRESULT status = (object->*read)(id, &value);
+    into = TakeText(value);
+    return status;
+  };
+  element.NameStatus = text(&IAccessible::get_accName, element.Name);
+  text(&IAccessible::get_accValue, element.Value);
+  text(&IAccessible::get_accDescription, element.Description);
+  text(&IAccessible::get_accKeyboardShortcut, element.Shortcut);
+  text(&IAccessible::get_accDefaultAction, element.DefaultAction);
   VARIANT result;
   ::VariantInit(&result);
   if (SUCCEEDED(object->get_accRole(id, &result)) && result.vt == VT_I4) element.Role = result.lVal;

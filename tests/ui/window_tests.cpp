@@ -1102,20 +1102,30 @@ TEST(ShownBrokenSetup, TheOpeningErrorIsReportedOnceAndTheWindowStaysUsable) {
 namespace zarvo::ui {
 namespace {
 
+// A window of its own, shown and ready to install into a fresh folder.
+class ShownRun : public ::testing::Test {
+protected:
+  void SetUp() override {
+    Application().Initialize();
+    Edition = u'F';
+    form = NewForm<TZarSetup>(startup, TSetupOptions{});
+    Application().SetMainForm(form.get());
+    form->Show();
+    ASSERT_TRUE(PumpUntil([&] { return form->Payload().Opened; }));
+    form->Edit1->SetText((temp.Path() / L"Zarvo").wstring());
+    shell.Refresh();
+  }
+  void TearDown() override { Application().SetMainForm(nullptr); }
+
+  TTempFolder temp;
+  TShellFoldersHere shell{temp.Path()};
+  TFakeStartup startup;
+  std::unique_ptr<TZarSetup> form;
+};
+
 // A screen reader hears the progress box come and go and the closing note appear; what it kept
 // of the window answers with an error once the window is gone.
-TEST(ShownRun, TheProgressBoxAndTheNoteAreAnnouncedAndObjectsOutliveNothing) {
-  TTempFolder temp;
-  TShellFoldersHere shell(temp.Path());
-  Application().Initialize();
-  TFakeStartup startup;
-  Edition = u'F';
-  auto form = NewForm<TZarSetup>(startup, TSetupOptions{});
-  Application().SetMainForm(form.get());
-  form->Show();
-  ASSERT_TRUE(PumpUntil([&] { return form->Payload().Opened; }));
-  form->Edit1->SetText((temp.Path() / L"Zarvo").wstring());
-  shell.Refresh();
+TEST_F(ShownRun, TheProgressBoxAndTheNoteAreAnnouncedAndObjectsOutliveNothing) {
   zarvo::testing::TWinEventRecorder recorder;
   ASSERT_TRUE(recorder.Hooked());
   form->SB1Click(form->SB1);
@@ -1153,17 +1163,7 @@ TEST(ShownRun, TheProgressBoxAndTheNoteAreAnnouncedAndObjectsOutliveNothing) {
 
 // Closing the window while the run works asks the program to end; the run still finishes,
 // links and note included, and the loop ends only after it.
-TEST(ShownRun, ClosingTheWindowDuringTheRunLetsTheRunFinishFirst) {
-  TTempFolder temp;
-  TShellFoldersHere shell(temp.Path());
-  Application().Initialize();
-  TFakeStartup startup;
-  Edition = u'F';
-  auto form = NewForm<TZarSetup>(startup, TSetupOptions{});
-  Application().SetMainForm(form.get());
-  form->Show();
-  ASSERT_TRUE(PumpUntil([&] { return form->Payload().Opened; }));
-  form->Edit1->SetText((temp.Path() / L"Zarvo").wstring());
+TEST_F(ShownRun, ClosingTheWindowDuringTheRunLetsTheRunFinishFirst) {
   // The close arrives with the first file's pending messages.
   ::PostMessageW(form->Handle(), WM_CLOSE, 0, 0);
   form->SB1Click(form->SB1);
@@ -1176,7 +1176,6 @@ TEST(ShownRun, ClosingTheWindowDuringTheRunLetsTheRunFinishFirst) {
   ASSERT_NE(form->Note(), nullptr);
   EXPECT_EQ(form->Note()->Text(), EnglishNote);
   EXPECT_TRUE(::IsWindowVisible(form->Handle()));
-  Application().SetMainForm(nullptr);
 }
 
 }  // namespace
