@@ -767,6 +767,25 @@ protected:
     TWinControl* focused = TWinControl::FromHandle(::GetFocus());
     return focused ? focused->Name() : L"(none)";
   }
+  // While it lives the folder box is empty, so the install button stops at the folder test, and
+  // message boxes are collected instead of shown.
+  struct TEmptyFolderBox {
+    TEmptyFolderBox() : Before(FForm->Edit1->Text()) {
+      Application().OnMessageBox = [this](const std::wstring& text, const std::wstring&, UINT) {
+        Boxes.push_back(text);
+        return IDOK;
+      };
+      FForm->Edit1->SetText(L"");
+    }
+    ~TEmptyFolderBox() {
+      Application().OnMessageBox = nullptr;
+      FForm->Edit1->SetText(Before);
+    }
+    TEmptyFolderBox(const TEmptyFolderBox&) = delete;
+    TEmptyFolderBox& operator=(const TEmptyFolderBox&) = delete;
+    std::wstring Before;
+    std::vector<std::wstring> Boxes;
+  };
   static void PressKey(WORD key) {
     ASSERT_TRUE(::PostMessageW(::GetFocus(), WM_KEYDOWN, key, 1));
     Application().ProcessMessages();
@@ -797,24 +816,16 @@ TEST_F(ShownSetup, TabWalksTheKeyboardOrderAndComesBackToTheLanguageList) {
 }
 
 TEST_F(ShownSetup, EnterClicksTheInstallButtonFromTheFocusedControls) {
-  std::vector<std::wstring> boxes;
-  Application().OnMessageBox = [&](const std::wstring& text, const std::wstring&, UINT) {
-    boxes.push_back(text);
-    return IDOK;
-  };
-  const std::wstring before = FForm->Edit1->Text();
-  FForm->Edit1->SetText(L"");
+  TEmptyFolderBox folder;
   for (TWinControl* control : std::vector<TWinControl*>{FForm->cbLang, FForm->cbForce, FForm->Edit1}) {
     SCOPED_TRACE(::testing::PrintToString(control->Name()));
     control->SetFocus();
-    boxes.clear();
+    folder.Boxes.clear();
     PressKey(VK_RETURN);
-    EXPECT_EQ(boxes, std::vector<std::wstring>{L"Не правильно имя папки!"});
+    EXPECT_EQ(folder.Boxes, std::vector<std::wstring>{L"Не правильно имя папки!"});
     // The wrong folder puts the focus on the folder box.
     EXPECT_EQ(FocusedName(), L"Edit1");
   }
-  Application().OnMessageBox = nullptr;
-  FForm->Edit1->SetText(before);
 }
 
 TEST_F(ShownSetup, EscapeIsTakenByNoControl) {
@@ -989,21 +1000,13 @@ TEST_F(ShownSetup, DefaultActionsTickTheForcedBoxAndPressTheInstallButton) {
   ASSERT_TRUE(PumpUntil([] { return !FForm->cbForce->Checked(); }));
 
   // The install button does what Enter does; the client's call returns before it starts.
-  std::vector<std::wstring> boxes;
-  Application().OnMessageBox = [&](const std::wstring& text, const std::wstring&, UINT) {
-    boxes.push_back(text);
-    return IDOK;
-  };
-  const std::wstring before = FForm->Edit1->Text();
-  FForm->Edit1->SetText(L"");
+  TEmptyFolderBox folder;
   FForm->cbForce->SetFocus();
   auto buttons = FForm->Panel1->AccessibleObject();
   ASSERT_EQ(buttons->accDoDefaultAction(zarvo::testing::ChildId(FForm->SB1->AccessibleChildId())), S_OK);
-  EXPECT_TRUE(boxes.empty());
-  ASSERT_TRUE(PumpUntil([&] { return !boxes.empty(); }));
-  Application().OnMessageBox = nullptr;
-  FForm->Edit1->SetText(before);
-  EXPECT_EQ(boxes, std::vector<std::wstring>{L"Не правильно имя папки!"});
+  EXPECT_TRUE(folder.Boxes.empty());
+  ASSERT_TRUE(PumpUntil([&] { return !folder.Boxes.empty(); }));
+  EXPECT_EQ(folder.Boxes, std::vector<std::wstring>{L"Не правильно имя папки!"});
   EXPECT_EQ(FocusedName(), L"Edit1");
   EXPECT_FALSE(Installed);
 }
