@@ -6,6 +6,7 @@ packages=(
   g++-mingw-w64-i686 g++-mingw-w64-x86-64 libz-mingw-w64-dev
   wine wine64 xvfb xauth xdotool imagemagick
   clang libclang-rt-14-dev
+  osslsigncode openssl ca-certificates faketime
 )
 missing=()
 for p in "${packages[@]}"; do
