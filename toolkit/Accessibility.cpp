@@ -55,6 +55,20 @@ HRESULT AccessibleObjectFromWindow(HWND window, DWORD objectId, REFIID riid, voi
   return function ? function(window, objectId, riid, object) : Missing();
 }
 
+HRESULT AnnotateName(HWND window, const std::wstring& name) {
+  // A COM class: the system takes its library by its registered full path.
+  platform::ComPtr<IAccPropServices> services;
+  HRESULT status = ::CoCreateInstance(CLSID_AccPropServices, nullptr, CLSCTX_INPROC_SERVER, IID_IAccPropServices,
+                                      reinterpret_cast<void**>(services.put()));
+  if (FAILED(status)) return status;
+  if (name.empty()) {
+    MSAAPROPID property = PROPID_ACC_NAME;
+    return services->ClearHwndProps(window, static_cast<DWORD>(OBJID_CLIENT), CHILDID_SELF, &property, 1);
+  }
+  return services->SetHwndPropStr(window, static_cast<DWORD>(OBJID_CLIENT), CHILDID_SELF, PROPID_ACC_NAME,
+                                  name.c_str());
+}
+
 }  // namespace oleacc
 
 namespace {

@@ -6,6 +6,8 @@
 #include <windows.h>
 #include <oleacc.h>
 
+#include <string>
+
 #include "platform/Handles.h"
 
 namespace zarvo::toolkit {
@@ -21,6 +23,9 @@ namespace oleacc {
 LRESULT LresultFromObject(REFIID riid, WPARAM wParam, IUnknown* object);
 HRESULT CreateStdAccessibleObject(HWND window, LONG objectId, REFIID riid, void** object);
 HRESULT AccessibleObjectFromWindow(HWND window, DWORD objectId, REFIID riid, void** object);
+// Sets (or, with an empty name, clears) the name the system's object of `window`'s client area
+// gives, through the annotation service (CLSID_AccPropServices).
+HRESULT AnnotateName(HWND window, const std::wstring& name);
 }  // namespace oleacc
 
 }  // namespace zarvo::toolkit

@@ -231,6 +231,11 @@ LRESULT TApplication::LresultFromObject(REFIID riid, WPARAM wParam, IUnknown* ob
   return oleacc::LresultFromObject(riid, wParam, object);
 }
 
+HRESULT TApplication::AnnotateAccessibleName(HWND window, const std::wstring& name) {
+  if (OnAnnotateAccessibleName) return OnAnnotateAccessibleName(window, name);
+  return oleacc::AnnotateName(window, name);
+}
+
 void TApplication::HintMouseEnter(TControl* control) {
   if (!control->ShowHint() || control->Hint().empty()) return;
   CancelHint();

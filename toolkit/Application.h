@@ -101,6 +101,11 @@ public:
   // LresultFromObject). OnLresultFromObject, when set, answers in its place (tests).
   LRESULT LresultFromObject(REFIID riid, WPARAM wParam, IUnknown* object);
   std::function<LRESULT(REFIID Riid, WPARAM WParam, IUnknown* Object)> OnLresultFromObject;
+  // Names a system control's window for screen readers (the system's dynamic annotation of the
+  // client object's name); an empty name takes it away. OnAnnotateAccessibleName, when set,
+  // answers in its place (tests).
+  HRESULT AnnotateAccessibleName(HWND window, const std::wstring& name);
+  std::function<HRESULT(HWND Window, const std::wstring& Name)> OnAnnotateAccessibleName;
 
   // Hints: the toolkit calls these as the pointer enters and leaves controls.
   void HintMouseEnter(TControl* control);

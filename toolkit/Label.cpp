@@ -3,6 +3,9 @@
 
 #include <oleacc.h>
 
+#include "toolkit/Accelerator.h"
+#include "toolkit/WinControl.h"
+
 namespace zarvo::toolkit {
 
 TLabel::TLabel(TComponent* AOwner) : TGraphicControl(AOwner) {
@@ -56,6 +59,38 @@ void TLabel::Loaded() {
 void TLabel::TextChanged(TMessage& Message) {
   AdjustBounds();
   TGraphicControl::TextChanged(Message);
+  NameFocusControl();
+}
+
+void TLabel::SetFocusControl(TWinControl* control) {
+  if (control == FocusControl()) return;
+  FFocusControl = TWeakRef<TWinControl>(control);
+  NameFocusControl();
+}
+
+void TLabel::NameFocusControl() {
+  TWinControl* control = FocusControl();
+  if (!control) return;
+  // The blanks that place the text on the window are no part of the name.
+  std::wstring name = FShowAccelChar ? WithoutAccelerator(Caption()) : Caption();
+  const size_t first = name.find_first_not_of(L' ');
+  name = first == std::wstring::npos ? std::wstring() : name.substr(first, name.find_last_not_of(L' ') - first + 1);
+  control->SetAccessibleName(name);
+}
+
+void TLabel::DialogChar(TMessage& Message) {
+  TWinControl* control = FocusControl();
+  const wchar_t accelerator = FShowAccelChar ? AcceleratorOf(Caption()) : 0;
+  if (control && accelerator != 0 && control->CanFocus()) {
+    wchar_t typed[2] = {static_cast<wchar_t>(Message.WParam), accelerator};
+    ::CharUpperBuffW(typed, 2);
+    if (typed[0] == typed[1]) {
+      control->SetFocus();
+      Message.Result = 1;
+      return;
+    }
+  }
+  TGraphicControl::DialogChar(Message);
 }
 
 void TLabel::FontChanged(TMessage& Message) {

@@ -26,6 +26,10 @@ public:
   // On: "&x" underlines x.
   bool ShowAccelChar() const { return FShowAccelChar; }
   void SetShowAccelChar(bool value);
+  // The control the label is for: its accelerator moves the focus there, and a screen reader
+  // says the label's text as that control's name.
+  TWinControl* FocusControl() const { return FFocusControl.Get(); }
+  void SetFocusControl(TWinControl* control);
   void Loaded() override;
   // Static text, named by its caption.
   void GetAccessibleInfo(TAccessibleInfo& Info) const override;
@@ -34,6 +38,7 @@ protected:
   void Paint() override;
   void TextChanged(TMessage& Message) override;
   void FontChanged(TMessage& Message) override;
+  void DialogChar(TMessage& Message) override;
   UINT TextFormat() const;
   void AdjustBounds();
 
@@ -44,6 +49,8 @@ private:
   bool FWordWrap = false;
   bool FTransparent = false;
   bool FShowAccelChar = true;
+  TWeakRef<TWinControl> FFocusControl;
+  void NameFocusControl();
 };
 
 }  // namespace zarvo::toolkit

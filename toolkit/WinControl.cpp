@@ -55,6 +55,8 @@ TWinControl::~TWinControl() {
   FTabList.clear();
   FHoverControl = FCaptureControl = nullptr;
   if (FHandle) {
+    // Its window's messages no longer reach this object: the annotation goes now.
+    ClearAccessibleAnnotation();
     DetachWindow();
     // A handler of the window's own destruction destroyed the control: that DestroyWindow, further
     // up the stack, finishes the window.
@@ -137,6 +139,7 @@ void TWinControl::CreateWnd() {
   // Later siblings lie above earlier ones, as windowless children are painted.
   if (Parent()) ::SetWindowPos(window, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
   WindowCreated();
+  AnnotateAccessibleName();
   for (size_t i = 0; i < FControls.size(); ++i) {
     if (auto* child = dynamic_cast<TWinControl*>(FControls[i])) child->HandleNeeded();
   }
@@ -151,6 +154,7 @@ void TWinControl::SaveWindowState() {
 void TWinControl::DestroyWnd() {
   if (!FHandle || FDestroyingWindow) return;
   HWND window = FHandle.get();
+  ClearAccessibleAnnotation();
   TWeakRef self(this);
   {
     FlagScope destroying(FDestroyingWindow, this);
@@ -874,6 +878,7 @@ void TWinControl::WndProc(TMessage& Message) {
       DefaultHandler(Message);
       return;
     case WM_DESTROY:
+      ClearAccessibleAnnotation();
       SaveWindowState();
       DefaultHandler(Message);
       return;
@@ -910,8 +915,33 @@ platform::ComPtr<IAccessible> TWinControl::AccessibleObject() {
   return platform::ComPtr<IAccessible>(FAccessible.get());
 }
 
+void TWinControl::SetAccessibleName(std::wstring_view value) {
+  if (value == FAccessibleName) return;
+  FAccessibleName = value;
+  if (!FHandle) return;
+  if (FAccessibleName.empty())
+    ClearAccessibleAnnotation();
+  else
+    AnnotateAccessibleName();
+  NotifyAccessibleEvent(EVENT_OBJECT_NAMECHANGE);
+}
+
+void TWinControl::AnnotateAccessibleName() {
+  if (!FHandle || !FSubclassed || FAccessibleName.empty()) return;
+  Application().AnnotateAccessibleName(FHandle.get(), FAccessibleName);
+  FAnnotated = true;
+}
+
+void TWinControl::ClearAccessibleAnnotation() {
+  // The annotation service keeps what it was given for a window until it is cleared.
+  if (!FAnnotated || !FHandle) return;
+  FAnnotated = false;
+  Application().AnnotateAccessibleName(FHandle.get(), L"");
+}
+
 void TWinControl::GetAccessibleInfo(TAccessibleInfo& Info) const {
   TControl::GetAccessibleInfo(Info);
+  if (!FAccessibleName.empty()) Info.Name = FAccessibleName;
   if (!FTabStop) return;
   if (CanFocus()) Info.State |= STATE_SYSTEM_FOCUSABLE;
   if (Focused()) Info.State |= STATE_SYSTEM_FOCUSED;

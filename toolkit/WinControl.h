@@ -85,8 +85,14 @@ public:
   // elements. A system control's window answers with the system's object instead.
   platform::ComPtr<IAccessible> AccessibleObject();
   bool OwnsAccessibleObject() const override { return !FSubclassed; }
-  // Focusable while it takes the focus (TabStop), focused while it has it.
+  // Focusable while it takes the focus (TabStop), focused while it has it; named by
+  // AccessibleName when there is one.
   void GetAccessibleInfo(TAccessibleInfo& Info) const override;
+  // The name a screen reader says in place of the caption or hint: the text of the label that is
+  // for the control (TLabel::SetFocusControl). A system control's window gets it through the
+  // system's annotation, from its creation to its destruction.
+  const std::wstring& AccessibleName() const { return FAccessibleName; }
+  void SetAccessibleName(std::wstring_view value);
 
   // The one window procedure of every toolkit window and subclassed system control.
   static LRESULT CALLBACK WindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
@@ -157,6 +163,8 @@ private:
   // TM_ACCESSIBLEACTION: the default actions asked of this control and its windowless children.
   void RunAccessibleActions();
   void GetObject(TMessage& Message);
+  void AnnotateAccessibleName();
+  void ClearAccessibleAnnotation();
   void UpdateHover(POINT point);
   // The pointer is off this control and everything in it: mouse-leave for whatever had it.
   void LeaveMouse();
@@ -181,6 +189,9 @@ private:
   UniqueBrush FBackgroundBrush;
   TColor FBackgroundBrushColor = 0;
   platform::ComPtr<IAccessible> FAccessible;
+  std::wstring FAccessibleName;
+  // The system's annotation service holds FAccessibleName for the window.
+  bool FAnnotated = false;
 };
 
 }  // namespace zarvo::toolkit

@@ -64,6 +64,10 @@ TZarSetup::TZarSetup(TComponent* AOwner, TStartup& startup, const TSetupOptions&
   DeclareHandlers();
   LoadDescription(*this, ZarSetupDescription, SetupClasses(), {.PixelsPerInch = options.PixelsPerInch});
   FindControls();
+  // The folder box and the progress bar are the system's own, which cannot see the windowless
+  // labels above them: each label names its control for screen readers.
+  Label3->SetFocusControl(Edit1);
+  Label13->SetFocusControl(PB);
   SetMessageHandler(WM_SETUP_ACTIVATE, [this](TMessage& m) { Activ(m); });
 }
 

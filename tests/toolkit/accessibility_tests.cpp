@@ -88,6 +88,7 @@ protected:
   }
   void TearDown() override {
     Application().OnLresultFromObject = nullptr;
+    Application().OnAnnotateAccessibleName = nullptr;
     if (Panel) FForm->DestroyComponent(Panel);
     PumpFor(20);
   }
@@ -259,6 +260,48 @@ TEST_F(AccessibilityTest, GetObjectHandsOutTheControlsObjectForTheClientAreaOnly
   answer = E_NOINTERFACE;
   EXPECT_EQ(::SendMessageW(panel, WM_GETOBJECT, 0, static_cast<LPARAM>(OBJID_CLIENT)), 0);
   EXPECT_EQ(calls.size(), 3u);
+}
+
+TEST_F(AccessibilityTest, ALabelNamesItsControlAndItsAcceleratorFocusesIt) {
+  using Annotation = std::pair<HWND, std::wstring>;
+  std::vector<Annotation> annotations;
+  Application().OnAnnotateAccessibleName = [&](HWND window, const std::wstring& name) {
+    annotations.emplace_back(window, name);
+    return S_OK;
+  };
+  TWinEventRecorder recorder;
+  HWND edit = Edit->Handle();
+  // The system's edit box cannot see a windowless label: the label's text is annotated on it.
+  Label->SetFocusControl(Edit);
+  EXPECT_EQ(annotations, (std::vector<Annotation>{{edit, L"Folder"}}));
+  Label->SetCaption(L"  Install &folder ");
+  EXPECT_EQ(annotations.back(), (Annotation{edit, L"Install folder"}));
+  PumpFor(30);
+  EXPECT_TRUE(recorder.Saw({EVENT_OBJECT_NAMECHANGE, edit, OBJID_CLIENT, CHILDID_SELF}));
+  // The label's accelerator moves the focus to its control.
+  Focus->SetFocus();
+  EXPECT_EQ(FForm->Perform(TM_DIALOGCHAR, L'F', 0), 1);
+  EXPECT_TRUE(Edit->Focused());
+  EXPECT_EQ(FForm->Perform(TM_DIALOGCHAR, L'x', 0), 0);
+
+  // A control of the toolkit's own takes the text as its name, with no annotation.
+  const size_t before = annotations.size();
+  Plain->SetFocusControl(Focus);
+  EXPECT_EQ(ReadElement(Focus->AccessibleObject().get()).Name, L"R&D");
+  EXPECT_EQ(annotations.size(), before);
+
+  // A window made again is named again; one that goes takes its annotation with it.
+  Edit->RecreateWnd();
+  HWND again = Edit->Handle();
+  ASSERT_GE(annotations.size(), before + 2);
+  EXPECT_EQ(annotations[before], (Annotation{edit, L""}));
+  EXPECT_EQ(annotations.back(), (Annotation{again, L"Install folder"}));
+  Panel->DestroyComponent(Edit);
+  Edit = nullptr;
+  EXPECT_EQ(annotations.back(), (Annotation{again, L""}));
+  // A label whose control has gone names nothing.
+  Label->SetCaption(L"Elsewhere");
+  EXPECT_EQ(annotations.back(), (Annotation{again, L""}));
 }
 
 TEST_F(AccessibilityTest, DefaultActionRunsAfterTheCallReturns) {

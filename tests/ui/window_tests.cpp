@@ -988,6 +988,25 @@ TEST_F(ShownSetup, EveryControlIsReadableFromTheWindowsClientObjectInBothLanguag
   FForm->cbDesktop->SetChecked(true);
 }
 
+TEST_F(ShownSetup, TheFolderBoxAndTheProgressBarAreNamedByTheirLabelsInTheLanguage) {
+  std::vector<std::pair<HWND, std::wstring>> annotations;
+  Application().OnAnnotateAccessibleName = [&](HWND window, const std::wstring& name) {
+    annotations.emplace_back(window, name);
+    return S_OK;
+  };
+  FForm->cbLang->SetItemIndex(1);
+  FForm->cbLangChange(FForm->cbLang);
+  FForm->cbLang->SetItemIndex(0);
+  FForm->cbLangChange(FForm->cbLang);
+  Application().OnAnnotateAccessibleName = nullptr;
+  const HWND edit = FForm->Edit1->Handle();
+  const HWND progress = FForm->PB->Handle();
+  EXPECT_EQ(annotations, (std::vector<std::pair<HWND, std::wstring>>{{edit, L"Каталог установки"},
+                                                                     {progress, L"Копирование файлов"},
+                                                                     {edit, L"Install folder"},
+                                                                     {progress, L"Copy new files"}}));
+}
+
 TEST_F(ShownSetup, DefaultActionsTickTheForcedBoxAndPressTheInstallButton) {
   auto force = FForm->cbForce->AccessibleObject();
   const VARIANT self = zarvo::testing::ChildId(CHILDID_SELF);
