@@ -16,17 +16,6 @@ using namespace zarvo::toolkit;
 
 namespace {
 
-wchar_t UpperCase(wchar_t character) {
-  wchar_t text[2] = {character, 0};
-  ::CharUpperBuffW(text, 1);
-  return text[0];
-}
-
-bool IsAccelerator(WPARAM character, const std::wstring& caption) {
-  wchar_t accelerator = AcceleratorOf(caption);
-  return accelerator != 0 && UpperCase(static_cast<wchar_t>(character)) == UpperCase(accelerator);
-}
-
 const wchar_t* BoxPictureName(bool flat, bool round, bool enabled) {
   if (flat) {
     if (round) return enabled ? L"BlankFlatRound" : L"DisabledFlatRound";
@@ -188,7 +177,7 @@ void TEwCustomCheck::DoAccessibleAction() {
 }
 
 void TEwCustomCheck::DialogChar(TMessage& Message) {
-  if (IsAccelerator(Message.WParam, Caption()) && CanFocus()) {
+  if (IsAccelerator(static_cast<wchar_t>(Message.WParam), Caption()) && CanFocus()) {
     TWeakRef self(this);
     Click();
     Message.Result = 1;

@@ -36,10 +36,6 @@ void TLink::GetAccessibleInfo(TAccessibleInfo& Info) const {
   Info.DefaultAction = L"Jump";
 }
 
-void TLink::DoAccessibleAction() {
-  if (Enabled()) Click();
-}
-
 void RegisterLink(TClassRegistry& Classes) {
   Classes.RegisterClass<TLink>(L"TLink", L"TLabel");
   Classes.RegisterProperty<TLink>(L"TLink", L"Link",

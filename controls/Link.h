@@ -26,7 +26,6 @@ public:
   void GetAccessibleInfo(toolkit::TAccessibleInfo& Info) const override;
 
 protected:
-  void DoAccessibleAction() override;
   void MouseEnter(toolkit::TMessage& Message) override;
   void MouseLeave(toolkit::TMessage& Message) override;
 

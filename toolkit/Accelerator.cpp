@@ -26,12 +26,24 @@ std::wstring WithoutAccelerator(std::wstring_view caption) {
   return text;
 }
 
+namespace {
+
+wchar_t UpperCase(wchar_t character) {
+  ::CharUpperBuffW(&character, 1);
+  return character;
+}
+
+}  // namespace
+
+bool IsAccelerator(wchar_t character, std::wstring_view caption) {
+  wchar_t accelerator = AcceleratorOf(caption);
+  return accelerator != 0 && UpperCase(character) == UpperCase(accelerator);
+}
+
 std::wstring AcceleratorShortcut(std::wstring_view caption) {
   wchar_t accelerator = AcceleratorOf(caption);
   if (accelerator == 0) return {};
-  wchar_t key[2] = {accelerator, 0};
-  ::CharUpperBuffW(key, 1);
-  return std::wstring(L"Alt+") + key[0];
+  return std::wstring(L"Alt+") + UpperCase(accelerator);
 }
 
 }  // namespace zarvo::toolkit

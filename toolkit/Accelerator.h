@@ -11,6 +11,8 @@ namespace zarvo::toolkit {
 wchar_t AcceleratorOf(std::wstring_view caption);
 // The caption without its accelerator marks: "&Folder" -> "Folder", "R&&D" -> "R&D".
 std::wstring WithoutAccelerator(std::wstring_view caption);
+// True when `character` is the caption's accelerator, in either case.
+bool IsAccelerator(wchar_t character, std::wstring_view caption);
 // "Alt+F" for the caption's accelerator, empty for none.
 std::wstring AcceleratorShortcut(std::wstring_view caption);
 

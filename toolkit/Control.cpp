@@ -362,6 +362,10 @@ void TControl::GetAccessibleInfo(TAccessibleInfo& Info) const {
   if (FMouseInControl) Info.State |= STATE_SYSTEM_HOTTRACKED;
 }
 
+void TControl::DoAccessibleAction() {
+  if (FEnabled) Click();
+}
+
 bool TControl::QueueAccessibleAction() {
   auto* host = dynamic_cast<TWinControl*>(this);
   if (!host) host = FParent;

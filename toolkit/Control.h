@@ -169,8 +169,9 @@ protected:
   virtual void WantSpecialKey(TMessage& Message);
   // Win32 mouse messages the control receives (forwarded by the parent when windowless).
   virtual void WMLButtonDblClk(TMessage& Message);
-  // What GetAccessibleInfo's DefaultAction names; QueueAccessibleAction runs it.
-  virtual void DoAccessibleAction() {}
+  // What GetAccessibleInfo's DefaultAction names; QueueAccessibleAction runs it. The base clicks
+  // an enabled control.
+  virtual void DoAccessibleAction();
 
   // Keeps the stored bounds without moving anything (a window that moved itself).
   void UpdateBoundsFromWindow(int ALeft, int ATop, int AWidth, int AHeight);

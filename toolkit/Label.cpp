@@ -68,11 +68,16 @@ void TLabel::SetFocusControl(TWinControl* control) {
   NameFocusControl();
 }
 
+std::wstring TLabel::SpokenCaption() const {
+  // Without accelerators an "&" is shown, so it is said too.
+  return FShowAccelChar ? WithoutAccelerator(Caption()) : Caption();
+}
+
 void TLabel::NameFocusControl() {
   TWinControl* control = FocusControl();
   if (!control) return;
   // The blanks that place the text on the window are no part of the name.
-  std::wstring name = FShowAccelChar ? WithoutAccelerator(Caption()) : Caption();
+  std::wstring name = SpokenCaption();
   const size_t first = name.find_first_not_of(L' ');
   name = first == std::wstring::npos ? std::wstring() : name.substr(first, name.find_last_not_of(L' ') - first + 1);
   control->SetAccessibleName(name);
@@ -80,15 +85,11 @@ void TLabel::NameFocusControl() {
 
 void TLabel::DialogChar(TMessage& Message) {
   TWinControl* control = FocusControl();
-  const wchar_t accelerator = FShowAccelChar ? AcceleratorOf(Caption()) : 0;
-  if (control && accelerator != 0 && control->CanFocus()) {
-    wchar_t typed[2] = {static_cast<wchar_t>(Message.WParam), accelerator};
-    ::CharUpperBuffW(typed, 2);
-    if (typed[0] == typed[1]) {
-      control->SetFocus();
-      Message.Result = 1;
-      return;
-    }
+  if (control && FShowAccelChar && IsAccelerator(static_cast<wchar_t>(Message.WParam), Caption()) &&
+      control->CanFocus()) {
+    control->SetFocus();
+    Message.Result = 1;
+    return;
   }
   TGraphicControl::DialogChar(Message);
 }
@@ -150,8 +151,7 @@ void TLabel::GetAccessibleInfo(TAccessibleInfo& Info) const {
   TGraphicControl::GetAccessibleInfo(Info);
   Info.Role = ROLE_SYSTEM_STATICTEXT;
   Info.State |= STATE_SYSTEM_READONLY;
-  // Without accelerators an "&" is shown, so it is said too.
-  if (!FShowAccelChar && !Caption().empty()) Info.Name = Caption();
+  if (!Caption().empty()) Info.Name = SpokenCaption();
 }
 
 }  // namespace zarvo::toolkit

@@ -50,6 +50,8 @@ private:
   bool FTransparent = false;
   bool FShowAccelChar = true;
   TWeakRef<TWinControl> FFocusControl;
+  // The caption as a screen reader says it.
+  std::wstring SpokenCaption() const;
   void NameFocusControl();
 };
 

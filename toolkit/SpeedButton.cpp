@@ -155,8 +155,4 @@ void TSpeedButton::GetAccessibleInfo(TAccessibleInfo& Info) const {
   if (FDown || FState == bsDown) Info.State |= STATE_SYSTEM_PRESSED;
 }
 
-void TSpeedButton::DoAccessibleAction() {
-  if (Enabled()) Click();
-}
-
 }  // namespace zarvo::toolkit

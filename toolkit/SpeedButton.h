@@ -39,7 +39,6 @@ protected:
   void MouseEnter(TMessage& Message) override;
   void MouseLeave(TMessage& Message) override;
   void EnabledChanged(TMessage& Message) override;
-  void DoAccessibleAction() override;
 
   // Up, disabled, held down by the mouse, or latched (Down).
   TButtonState FState = bsUp;

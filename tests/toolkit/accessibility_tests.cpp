@@ -56,6 +56,12 @@ TEST(AcceleratorTest, ReadsTheMarkAndTheSpokenCaption) {
     EXPECT_EQ(WithoutAccelerator(c.Caption), c.Spoken);
     EXPECT_EQ(AcceleratorShortcut(c.Caption), c.Shortcut);
   }
+  // Either case of the key, and nothing for a caption without one.
+  EXPECT_TRUE(IsAccelerator(L'd', L"Create &desktop icon"));
+  EXPECT_TRUE(IsAccelerator(L'D', L"Create &desktop icon"));
+  EXPECT_TRUE(IsAccelerator(L'п', L"&Пуск"));
+  EXPECT_FALSE(IsAccelerator(L'c', L"Create &desktop icon"));
+  EXPECT_FALSE(IsAccelerator(L'D', L"R&&D"));
 }
 
 // A windowed control that takes the focus.
