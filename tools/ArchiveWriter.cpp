@@ -16,14 +16,15 @@ void AppendInt32(std::vector<std::uint8_t>& out, std::uint32_t value) {
 
 }  // namespace
 
-std::vector<std::uint8_t> CompressEntryData(std::span<const std::uint8_t> content) {
+std::vector<std::uint8_t> CompressEntryData(std::span<const std::uint8_t> content, int level) {
+  if (level < 0 || level > 9) throw ArchiveWriteError("compression level " + std::to_string(level) + " is not 0-9");
   if (content.size() > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max()))
     throw ArchiveWriteError("content of " + std::to_string(content.size()) +
                             " bytes is larger than an entry can hold");
   uLongf packedSize = compressBound(static_cast<uLong>(content.size()));
   std::vector<std::uint8_t> packed(packedSize);
   const int result = compress2(packed.data(), &packedSize, content.data(),
-                               static_cast<uLong>(content.size()), Z_DEFAULT_COMPRESSION);
+                               static_cast<uLong>(content.size()), level);
   if (result != Z_OK) throw ArchiveWriteError(std::string("zlib: ") + zError(result));
   if (packedSize > static_cast<uLongf>(std::numeric_limits<std::int32_t>::max()))
     throw ArchiveWriteError("compressed entry is larger than an entry can hold");
@@ -46,8 +47,8 @@ void AppendRawEntry(std::vector<std::uint8_t>& archive, std::string_view name, s
 }
 
 void AppendEntry(std::vector<std::uint8_t>& archive, std::string_view name,
-                 std::span<const std::uint8_t> content, std::uint32_t dosDateTime) {
-  const std::vector<std::uint8_t> packed = CompressEntryData(content);
+                 std::span<const std::uint8_t> content, std::uint32_t dosDateTime, int level) {
+  const std::vector<std::uint8_t> packed = CompressEntryData(content, level);
   AppendRawEntry(archive, name, static_cast<std::int32_t>(content.size()), dosDateTime,
                  static_cast<std::int32_t>(packed.size()), packed);
 }

@@ -45,7 +45,7 @@ using zarvo::tools::AppendEntry;
 namespace {
 
 constexpr const char* UsageText =
-    "usage: zarvo-pack build --manifest FILE --root DIR -o PAYLOAD\n"
+    "usage: zarvo-pack build --manifest FILE --root DIR -o PAYLOAD [--level 0-9]\n"
     "       zarvo-pack list PAYLOAD\n"
     "       zarvo-pack cat PAYLOAD NAME\n"
     "       zarvo-pack verify PAYLOAD\n"
@@ -433,11 +433,18 @@ void ExpectPositional(const Arguments& args, std::size_t count) {
 }
 
 int Build(const std::vector<std::string>& argv) {
-  const Arguments args = ParseArguments(argv, 2, {"--manifest", "--root", "-o"}, {});
+  const Arguments args = ParseArguments(argv, 2, {"--manifest", "--root", "-o", "--level"}, {});
   ExpectPositional(args, 0);
   const fs::path manifestPath = PathFromUtf8(RequiredOption(args, "--manifest"));
   const fs::path root = PathFromUtf8(RequiredOption(args, "--root"));
   const fs::path output = PathFromUtf8(RequiredOption(args, "-o"));
+  // The smallest download by default: inflating costs the same at every level.
+  int level = zarvo::tools::BestCompressionLevel;
+  if (const std::optional<std::string> text = Option(args, "--level")) {
+    if (text->size() != 1 || (*text)[0] < '0' || (*text)[0] > '9')
+      throw UsageError("--level must be one of 0-9, not '" + *text + "'");
+    level = (*text)[0] - '0';
+  }
 
   const std::vector<std::uint8_t> manifest = ReadWholeFile(manifestPath);
   CheckUtf8(manifest);
@@ -478,7 +485,7 @@ int Build(const std::vector<std::string>& argv) {
 
   PendingOutput out(output);
   std::vector<std::uint8_t> entry;
-  AppendEntry(entry, "list", manifest, 0);
+  AppendEntry(entry, "list", manifest, 0, level);
   out.Write(entry);
   for (const PlannedEntry& item : planned) {
     std::uint32_t date = 0;
@@ -490,7 +497,7 @@ int Build(const std::vector<std::string>& argv) {
     const std::vector<std::uint8_t> content = ReadWholeFile(item.file);
     entry.clear();
     try {
-      AppendEntry(entry, item.name, content, date);
+      AppendEntry(entry, item.name, content, date, level);
     } catch (const zarvo::tools::ArchiveWriteError& failure) {
       throw InputError(item.line + ": " + failure.what());
     }

@@ -14,6 +14,7 @@
 #include <fstream>
 #include <functional>
 #include <sstream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -299,12 +300,41 @@ TEST_F(PackerTest, BuildWritesTheManifestFirstThenEachFileLineInOrder) {
     EXPECT_NE(entry.date, 0u);
     EXPECT_EQ(Inflate(entry.data, static_cast<std::size_t>(entry.size)), files_[k].content);
   }
+  // zlib's best level unless told otherwise: the header says so.
   for (const RawEntry& entry : entries) {
     SCOPED_TRACE(entry.name);
     ASSERT_GE(entry.data.size(), 2u);
     EXPECT_EQ(static_cast<std::uint8_t>(entry.data[0]), 0x78);
-    EXPECT_EQ(static_cast<std::uint8_t>(entry.data[1]), 0x9C);
+    EXPECT_EQ(static_cast<std::uint8_t>(entry.data[1]), 0xDA);
   }
+}
+
+TEST_F(PackerTest, LevelChoosesTheCompressionAndTheContentStaysTheSame) {
+  const struct {
+    const char* level;
+    std::uint8_t header;  // the second byte of a zlib stream names the level's class
+  } cases[] = {{"0", 0x01}, {"1", 0x01}, {"6", 0x9C}, {"9", 0xDA}};
+  std::map<std::string, std::size_t> sizes;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.level);
+    const fs::path output = work_ / (std::string("level") + c.level + ".bin");
+    const RunResult built = Run({"build", "--manifest", (work_ / "list.txt").string(), "--root", Root().string(),
+                                 "-o", output.string(), "--level", c.level});
+    ASSERT_EQ(built.exitCode, 0) << built.err;
+    const std::string payload = ReadFile(output);
+    sizes[c.level] = payload.size();
+    const std::vector<RawEntry> entries = WalkPayload(payload);
+    ASSERT_EQ(entries.size(), files_.size() + 1);
+    EXPECT_EQ(Inflate(entries[0].data, static_cast<std::size_t>(entries[0].size)), Manifest);
+    for (std::size_t k = 0; k < files_.size(); ++k) {
+      const RawEntry& entry = entries[k + 1];
+      EXPECT_EQ(Inflate(entry.data, static_cast<std::size_t>(entry.size)), files_[k].content);
+      EXPECT_EQ(static_cast<std::uint8_t>(entry.data[1]), c.header) << entry.name;
+    }
+  }
+  EXPECT_LT(sizes["9"], sizes["0"]);
+  EXPECT_LE(sizes["9"], sizes["6"]);
+  EXPECT_LE(sizes["6"], sizes["1"]);
 }
 
 TEST_F(PackerTest, ListPrintsEveryFieldOfEveryEntry) {
@@ -895,6 +925,11 @@ TEST_F(PackerTest, UsageErrorsExitWithTwo) {
       {"build", "--manifest", "list.txt", "--root", "root", "-o"},
       {"build", "--manifest", "list.txt", "--root", "root", "-o", "out.bin", "--fast"},
       {"build", "--manifest", "a.txt", "--manifest", "b.txt", "--root", "r", "-o", "out.bin"},
+      {"build", "--manifest", "list.txt", "--root", "root", "-o", "out.bin", "--level", "10"},
+      {"build", "--manifest", "list.txt", "--root", "root", "-o", "out.bin", "--level", "-1"},
+      {"build", "--manifest", "list.txt", "--root", "root", "-o", "out.bin", "--level", "x"},
+      {"build", "--manifest", "list.txt", "--root", "root", "-o", "out.bin", "--level", ""},
+      {"build", "--manifest", "list.txt", "--root", "root", "-o", "out.bin", "--level"},
       {"list"},
       {"list", payload, payload},
       {"cat", payload},
