@@ -242,6 +242,7 @@ public:
   SetupProcess& operator=(const SetupProcess&) = delete;
 
   DWORD Id() const { return info_.dwProcessId; }
+  HANDLE Handle() const { return info_.hProcess; }
   bool Running() const { return info_.hProcess && ::WaitForSingleObject(info_.hProcess, 0) == WAIT_TIMEOUT; }
   milliseconds SinceStart() const { return std::chrono::duration_cast<milliseconds>(Clock::now() - started_); }
 
