@@ -839,7 +839,9 @@ std::vector<Entry> ManyFiles(char version, std::size_t size) {
     // Poorly compressible, so that inflating and writing each takes a while.
     for (char& c : content) c = static_cast<char>((state = state * 1103515245u + 12345u) >> 24);
     content[0] = version;
-    files.push_back({"data\\part" + std::to_string(i) + ".bin", std::move(content)});
+    std::string name = "data\\part";
+    name.append(std::to_string(i)).append(".bin");
+    files.push_back({std::move(name), std::move(content)});
   }
   return files;
 }
