@@ -3,6 +3,10 @@
 
 #include <windows.h>
 
+#include <optional>
+
+#include "install/FolderSecurity.h"
+
 namespace zarvo::install {
 namespace {
 
@@ -33,21 +37,29 @@ std::size_t RootLength(std::wstring_view path) {
 
 }  // namespace
 
-bool CreateFolders(std::wstring_view folder) {
+bool CreateFolders(std::wstring_view folder, const TMakeFolder& makeFolder) {
   const std::size_t root = RootLength(folder);
   if (root == 0) return false;
   const std::wstring path(folder);
+  // Made when the first folder is missing: most calls find every folder there.
+  std::optional<TFolderSecurity> security;
   // Each missing part from the root down; an empty part ("a\\b") is no folder of its own.
   for (std::size_t end = root + 1; end <= path.size(); ++end) {
     if (end < path.size() && !IsSeparator(path[end])) continue;
     if (IsSeparator(path[end - 1])) continue;
     const std::wstring part = path.substr(0, end);
-    if (!IsFolder(part) && !CreateDirectoryW(part.c_str(), nullptr) && !IsFolder(part)) return false;
+    if (IsFolder(part)) continue;
+    if (!security && !(security = TFolderSecurity::ForInstallingUser())) return false;
+    const bool made = makeFolder ? makeFolder(part, security->Attributes())
+                                 : CreateDirectoryW(part.c_str(), security->Attributes()) != FALSE;
+    if (!made && !IsFolder(part)) return false;
   }
   return IsFolder(path);
 }
 
-bool PrepareInstallFolder(std::wstring_view folder) { return CreateFolders(folder); }
+bool PrepareInstallFolder(std::wstring_view folder, const TMakeFolder& makeFolder) {
+  return CreateFolders(folder, makeFolder);
+}
 
 std::wstring WithTrailingBackslash(std::wstring_view folder) {
   std::wstring result(folder);

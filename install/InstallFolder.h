@@ -1,20 +1,28 @@
 // The install folder the user typed: whether it can take the install, creating it if need be.
 #pragma once
 
+#include <windows.h>
+
+#include <functional>
 #include <string>
 #include <string_view>
 
 namespace zarvo::install {
 
+// Makes the one folder `path` with `security`, as CreateDirectoryW does; tests put their own in to
+// see the security asked for, which Wine does not keep.
+using TMakeFolder = std::function<bool(const std::wstring& path, SECURITY_ATTRIBUTES* security)>;
+
 // True when `folder` is a full path (drive letter and root, or \\server\share) that exists as a
 // folder or could be created with every missing parent folder; the folders are then there. An
 // empty or relative text, a path that names a file, or one that cannot be created gives false;
 // whatever parents were made before the failing part stay (they are empty).
-bool PrepareInstallFolder(std::wstring_view folder);
+bool PrepareInstallFolder(std::wstring_view folder, const TMakeFolder& makeFolder = {});
 
 // Makes every missing folder of the full path `folder` (as PrepareInstallFolder does); true when
-// the folder is there afterwards.
-bool CreateFolders(std::wstring_view folder);
+// the folder is there afterwards. Each folder made gets the access list of TFolderSecurity; a
+// folder that exists keeps its own. Without that list no folder is made.
+bool CreateFolders(std::wstring_view folder, const TMakeFolder& makeFolder = {});
 
 // The folder with a trailing backslash.
 std::wstring WithTrailingBackslash(std::wstring_view folder);

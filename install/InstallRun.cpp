@@ -1,10 +1,11 @@
 // The per-line work of the install run: safe file replacement, deletion by mask, file stamps.
 #include "install/InstallRun.h"
 
-#include <atomic>
 #include <exception>
+#include <new>
 
 #include "install/InstallFolder.h"
+#include "install/Leftovers.h"
 #include "install/LocaleNameComparer.h"
 #include "payload/Manifest.h"
 #include "platform/Handles.h"
@@ -38,21 +39,14 @@ TInstallFailure FileFailure(std::u16string_view path, TFailureReason reason, DWO
   return {TKind::File, ToWide(path), reason, code};
 }
 
-// A name beside the target that no other run of this process or another will pick.
-std::wstring TemporaryNameBeside(const std::wstring& target) {
-  static std::atomic<unsigned> counter{0};
-  std::size_t slash = target.find_last_of(L"\\/");
-  const std::wstring folder = slash == std::wstring::npos ? std::wstring() : target.substr(0, slash + 1);
-  return folder + L"~zarvo" + std::to_wstring(::GetCurrentProcessId()) + L"-" + std::to_wstring(++counter) + L".tmp";
-}
-
-// Writes `content` whole to a new file at `path`; the code of the failure, or 0. A file that
-// could not be written whole is removed again.
-DWORD WriteNewFile(const std::wstring& path, const std::vector<std::uint8_t>& content) {
+// Writes `content` whole to a new file at `path` and leaves it open in `file`; the code of the
+// failure, or 0. Open, the file can be renamed into place but no other setup's clean-up can take it
+// for a leftover. A file that could not be written whole is removed again.
+DWORD WriteNewFile(const std::wstring& path, const std::vector<std::uint8_t>& content, platform::UniqueFile& file) {
   DWORD failure = 0;
   {
-    platform::UniqueFile file(::CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                                            FILE_ATTRIBUTE_NORMAL, nullptr));
+    file.reset(::CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_DELETE, nullptr, CREATE_NEW,
+                             FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file) return ::GetLastError();
     DWORD written = 0;
     // One write; its count and then the file's size must both be the content's length.
@@ -65,8 +59,45 @@ DWORD WriteNewFile(const std::wstring& path, const std::vector<std::uint8_t>& co
     if (failure == 0 && (!::GetFileSizeEx(file.get(), &size) || size.QuadPart != static_cast<LONGLONG>(content.size())))
       failure = ERROR_DISK_FULL;
   }
-  if (failure != 0) ::DeleteFileW(path.c_str());
+  if (failure != 0) {
+    file.reset();
+    ::DeleteFileW(path.c_str());
+  }
   return failure;
+}
+
+bool IsPlainFile(DWORD attributes) {
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+}
+
+// Puts `temporary` in place of `target`, a file a running program keeps from being replaced:
+// the target is renamed aside in its folder (what Windows allows for a running exe or a loaded DLL)
+// and the temporary file takes its name. Returns the moved-aside name, or nothing when the target
+// cannot even be renamed (`code` then says why); then it is as it was.
+std::optional<std::wstring> ReplaceByMovingAside(const std::wstring& temporary, const std::wstring& target,
+                                                 DWORD& code) {
+  const std::wstring aside = AsideNameFor(target);
+  if (!::MoveFileExW(target.c_str(), aside.c_str(), 0)) {
+    code = ::GetLastError();
+    return std::nullopt;
+  }
+  if (!::MoveFileExW(temporary.c_str(), target.c_str(), 0)) {
+    code = ::GetLastError();
+    ::MoveFileExW(aside.c_str(), target.c_str(), 0);
+    return std::nullopt;
+  }
+  ::SetFileAttributesW(aside.c_str(), FILE_ATTRIBUTE_HIDDEN);
+  return aside;
+}
+
+// The folder part of `pattern` below `folder` passes through a folder link.
+bool ReachedThroughLink(const std::wstring& folder, const std::wstring& searched, const TFileSystem& files) {
+  for (std::size_t end = folder.size(); end < searched.size(); ++end) {
+    if (searched[end] != L'\\' && searched[end] != L'/') continue;
+    if (end == 0 || searched[end - 1] == L'\\' || searched[end - 1] == L'/') continue;
+    if (IsLink(files.Attributes(searched.substr(0, end)))) return true;
+  }
+  return false;
 }
 
 // True when another program has the file open in a way that keeps others out.
@@ -108,7 +139,8 @@ void SetFileStamp(const std::wstring& path, payload::TDateTime time) {
   ::SetFileTime(file.get(), &creation, nullptr, nullptr);
 }
 
-std::optional<TInstallFailure> InstallFile(TPayload& payload, const std::wstring& installDir, std::u16string_view path) {
+std::optional<TInstallFailure> InstallFile(TPayload& payload, const std::wstring& installDir, std::u16string_view path,
+                                           std::vector<std::wstring>* movedAside) {
   if (!payload::UnsafePathProblem(path).empty()) return FileFailure(path, TFailureReason::OutsideFolder);
   const LocaleNameComparer comparer;
   const payload::ArchiveItemLookup entry =
@@ -118,6 +150,8 @@ std::optional<TInstallFailure> InstallFile(TPayload& payload, const std::wstring
   std::vector<std::uint8_t> content;
   try {
     content = payload::InflateArchiveItem(payload.ArchiveStream, entry.Item);
+  } catch (const std::bad_alloc&) {
+    return FileFailure(path, TFailureReason::OutOfMemory);
   } catch (const std::exception&) {
     return FileFailure(path, TFailureReason::DamagedEntry);
   }
@@ -126,28 +160,40 @@ std::optional<TInstallFailure> InstallFile(TPayload& payload, const std::wstring
   // A failure here is the file's creation's to report.
   CreateFolders(target.substr(0, target.find_last_of(L"\\/")));
   const std::wstring temporary = TemporaryNameBeside(target);
-  if (const DWORD code = WriteNewFile(temporary, content); code != 0)
+  platform::UniqueFile written;
+  if (const DWORD code = WriteNewFile(temporary, content, written); code != 0)
     return FileFailure(path, ReasonFor(code), code);
 
   // Read-only, hidden and system would keep the replacement out; they come back if it fails.
   const DWORD oldAttributes = ::GetFileAttributesW(target.c_str());
-  if (oldAttributes != INVALID_FILE_ATTRIBUTES && (oldAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0)
-    ::SetFileAttributesW(target.c_str(), FILE_ATTRIBUTE_NORMAL);
+  if (IsPlainFile(oldAttributes)) ::SetFileAttributesW(target.c_str(), FILE_ATTRIBUTE_NORMAL);
   if (!::MoveFileExW(temporary.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING)) {
     DWORD code = ::GetLastError();
-    // A file another program holds open refuses the move as "access denied"; say which it is.
-    if (code == ERROR_ACCESS_DENIED && IsHeldOpen(target)) code = ERROR_SHARING_VIOLATION;
-    ::DeleteFileW(temporary.c_str());
-    if (oldAttributes != INVALID_FILE_ATTRIBUTES && (oldAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0)
-      ::SetFileAttributesW(target.c_str(), oldAttributes);
-    return FileFailure(path, ReasonFor(code), code);
+    std::optional<std::wstring> aside;
+    if ((code == ERROR_ACCESS_DENIED || code == ERROR_SHARING_VIOLATION) && IsPlainFile(oldAttributes)) {
+      // The rename's refusal says better why the file stays: "in use" when a program has it open.
+      DWORD renameCode = 0;
+      aside = ReplaceByMovingAside(temporary, target, renameCode);
+      if (!aside && renameCode != 0) code = renameCode;
+    }
+    if (!aside) {
+      // A file another program holds open refuses the move as "access denied"; say which it is.
+      if (code == ERROR_ACCESS_DENIED && IsHeldOpen(target)) code = ERROR_SHARING_VIOLATION;
+      written.reset();
+      ::DeleteFileW(temporary.c_str());
+      if (IsPlainFile(oldAttributes)) ::SetFileAttributesW(target.c_str(), oldAttributes);
+      return FileFailure(path, ReasonFor(code), code);
+    }
+    if (movedAside) movedAside->push_back(std::move(*aside));
   }
+  written.reset();
   // After the move: a name just replaced may otherwise hand its old creation time on.
   SetFileStamp(target, entry.Item.FDate);
   return std::nullopt;
 }
 
-void DeleteByMask(const std::wstring& folder, std::u16string_view mask, TInstallFailures& failures) {
+void DeleteByMask(const std::wstring& folder, std::u16string_view mask, TInstallFailures& failures,
+                  const TFileSystem& files) {
   if (mask.empty()) return;
   if (!payload::UnsafePathProblem(mask).empty()) {
     failures.push_back({TKind::Deletion, ToWide(mask), TFailureReason::OutsideFolder, 0});
@@ -156,33 +202,26 @@ void DeleteByMask(const std::wstring& folder, std::u16string_view mask, TInstall
   const std::wstring pattern = folder + ToWide(mask);
   const std::size_t slash = pattern.find_last_of(L"\\/");
   const std::wstring searched = slash == std::wstring::npos ? std::wstring() : pattern.substr(0, slash + 1);
-  // The mask's own folder is the install folder itself: its ".." is the folder above.
-  const bool atTop = searched.size() == folder.size();
-  WIN32_FIND_DATAW found{};
-  platform::UniqueFind search(::FindFirstFileW(pattern.c_str(), &found));
-  if (!search) return;
-  bool reportedParent = false;
-  do {
-    const std::wstring name = found.cFileName;
-    if (name == L"." || name == L"..") {
-      if (name == L".." && atTop && !reportedParent) {
-        failures.push_back({TKind::Deletion, ToWide(mask), TFailureReason::OutsideFolder, 0});
-        reportedParent = true;
-      }
-      continue;
-    }
-    const std::wstring path = searched + name;
-    // A link to a folder elsewhere is not followed: removing it removes only the link.
-    if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
-      ::RemoveDirectoryW(path.c_str());
-    else
-      ::DeleteFileW(path.c_str());
-  } while (::FindNextFileW(search.get(), &found));
+  // A folder link the user made may lead anywhere; what lies behind it is not the setup's to delete.
+  if (ReachedThroughLink(folder, searched, files)) {
+    failures.push_back({TKind::Deletion, ToWide(mask), TFailureReason::LinkedFolder, 0});
+    return;
+  }
+  // "." and ".." never come: the folder itself and the one above are not the mask's to take.
+  for (const TFileSystem::TEntry& found : files.Find(pattern)) {
+    const std::wstring path = searched + found.Name;
+    if ((found.Attributes & FILE_ATTRIBUTE_DIRECTORY) == 0)
+      files.RemoveFile(path);
+    else if (!IsLink(found.Attributes))
+      files.RemoveFolder(path);
+    // A folder link stays: removing one may remove the empty folder it leads to.
+  }
 }
 
 TInstallFailures ProcessLines(TPayload& payload, const std::wstring& installDir, const payload::ManifestLines& lines,
-                              const TLineObserver& observer) {
+                              const TLineObserver& observer, const TFileSystem& files) {
   TInstallFailures failures;
+  std::vector<std::wstring> movedAside;
   const int count = static_cast<int>(lines.size());
   for (int i = 0; i < count; ++i) {
     if (observer.LineStarted) observer.LineStarted(i, count);
@@ -190,12 +229,14 @@ TInstallFailures ProcessLines(TPayload& payload, const std::wstring& installDir,
     const std::u16string_view path = payload::CutManifestLine(line).Path;
     if (path.empty()) continue;
     if (payload::IsDeletionLine(line)) {
-      DeleteByMask(installDir, path, failures);
+      DeleteByMask(installDir, path, failures, files);
       continue;
     }
     if (observer.FileStarting) observer.FileStarting(ToWide(path));
-    if (auto failure = InstallFile(payload, installDir, path)) failures.push_back(std::move(*failure));
+    if (auto failure = InstallFile(payload, installDir, path, &movedAside)) failures.push_back(std::move(*failure));
   }
+  // A program that has ended since leaves its old files free; the others go in a later run.
+  for (const std::wstring& aside : movedAside) files.RemoveUnheld(aside);
   return failures;
 }
 

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "install/FileSystem.h"
 #include "install/Payload.h"
 #include "payload/DateTime.h"
 
@@ -19,7 +20,9 @@ namespace zarvo::install {
 enum class TFailureReason {
   MissingEntry,   // the payload has no entry of that name
   DamagedEntry,   // the entry does not inflate to its size
+  OutOfMemory,    // the entry is too large for the memory left
   OutsideFolder,  // the path or mask reaches outside the install folder
+  LinkedFolder,   // the mask's folder is a link, which may lead anywhere
   InUse,          // another program holds the file
   AccessDenied,
   DiskFull,
@@ -50,20 +53,28 @@ struct TLineObserver {
 // Processes `lines` in order into `installDir` (which ends with "\"): a line holding "|K|"
 // deletes by mask, any other writes the entry its path names. Empty lines and lines with an
 // empty path are passed over. Nothing is ever written, deleted or removed outside installDir.
-// Returns what failed, in manifest order; a failure never stops the run.
+// Returns what failed, in manifest order; a failure never stops the run. At the end, the files
+// this run moved aside are removed when no program holds them any more.
 TInstallFailures ProcessLines(TPayload& payload, const std::wstring& installDir,
-                              const payload::ManifestLines& lines, const TLineObserver& observer = {});
+                              const payload::ManifestLines& lines, const TLineObserver& observer = {},
+                              const TFileSystem& files = TFileSystem());
 
 // Writes the entry `path` to installDir + path: inflated and checked first, written to a
 // temporary file beside the target and verified, then put in place of the target, whose
-// attributes are cleared; its creation time is the entry's date. On any failure the target is as
-// it was and no temporary file stays. Returns the failure, or nothing on success.
-std::optional<TInstallFailure> InstallFile(TPayload& payload, const std::wstring& installDir, std::u16string_view path);
+// attributes are cleared; its creation time is the entry's date. A target that a running program
+// keeps from being replaced but not from being renamed (its exe, a DLL it has loaded) is moved
+// aside under one of the setup's own names in its folder, listed in `movedAside`, and the new file
+// takes its name. On any failure the target is as it was and no temporary file stays. Returns the
+// failure, or nothing on success.
+std::optional<TInstallFailure> InstallFile(TPayload& payload, const std::wstring& installDir, std::u16string_view path,
+                                           std::vector<std::wstring>* movedAside = nullptr);
 
-// Deletes what `folder` + `mask` matches: files (a read-only one stays), and folders that are
-// empty. "." and ".." are never taken; a ".." that names the folder above the install folder is
-// reported. Other failures are not.
-void DeleteByMask(const std::wstring& folder, std::u16string_view mask, TInstallFailures& failures);
+// Deletes what `folder` + `mask` matches: files (a read-only one stays; a file link goes as a link),
+// and folders that are empty. "." and ".." are never taken, and a folder link is neither searched
+// nor removed. A mask that reaches outside, or whose folder is reached through a folder link, is
+// reported; other failures are not.
+void DeleteByMask(const std::wstring& folder, std::u16string_view mask, TInstallFailures& failures,
+                  const TFileSystem& files = TFileSystem());
 
 // The date-time's fields taken as they are (no time-zone conversion) as a file time; false for 0
 // (no date), before 1601, or for fields that name no moment.

@@ -72,6 +72,14 @@ struct RegKeyTraits {
 };
 using UniqueRegKey = UniqueHandle<RegKeyTraits>;
 
+// Memory the system allocated with LocalAlloc for the caller: security descriptors, SID texts.
+struct LocalMemoryTraits {
+  using Handle = HLOCAL;
+  static Handle Invalid() { return nullptr; }
+  static void Close(Handle h) { ::LocalFree(h); }
+};
+using UniqueLocalMemory = UniqueHandle<LocalMemoryTraits>;
+
 // CoInitialize for this thread (single-threaded apartment) and its matching CoUninitialize.
 class ComApartment {
 public:

@@ -40,8 +40,12 @@ std::wstring ReasonText(bool russian, TFailureReason reason) {
       return russian ? L"нет в программе установки" : L"missing from the setup";
     case TFailureReason::DamagedEntry:
       return russian ? L"повреждён в программе установки" : L"damaged in the setup";
+    case TFailureReason::OutOfMemory:
+      return russian ? L"не хватает памяти" : L"not enough memory";
     case TFailureReason::OutsideFolder:
       return russian ? L"вне папки установки" : L"outside the install folder";
+    case TFailureReason::LinkedFolder:
+      return russian ? L"папка является ссылкой" : L"the folder is a link";
     case TFailureReason::InUse:
       return russian ? L"занят другой программой" : L"in use by another program";
     case TFailureReason::AccessDenied:

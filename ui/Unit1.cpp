@@ -10,6 +10,7 @@
 #include "controls/Controls.h"
 #include "controls/ShellOpen.h"
 #include "install/InstallFolder.h"
+#include "install/Leftovers.h"
 #include "install/LocaleNameComparer.h"
 #include "install/Shortcuts.h"
 #include "install/Win32FileProbe.h"
@@ -204,6 +205,8 @@ void TZarSetup::DoCopy() {
   Panel3->SetBounds(CentredStart(ClientWidth(), Panel3->Width()), CentredStart(ClientHeight(), Panel3->Height()),
                     Panel3->Width(), Panel3->Height());
   FInstallDir = install::WithTrailingBackslash(folder);
+  // Whatever this run installs, even nothing: what a killed or earlier run left goes first.
+  install::RemoveLeftovers(FInstallDir);
 
   Comp();
   const payload::ManifestLines& lines = FPayload.FileList;

@@ -6,18 +6,41 @@
 #include <shlobj.h>
 #include <shobjidl.h>
 
+#include <sddl.h>
+
+#include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <new>
 #include <optional>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "install/FolderSecurity.h"
+#include "install/InstallFolder.h"
 #include "install/InstallRun.h"
+#include "install/Leftovers.h"
 #include "install/Shortcuts.h"
 #include "platform/Handles.h"
 #include "tests/payload/ArchiveBuilder.h"
 #include "tests/support/WinTestSupport.h"
+
+// While above 0, a request for more bytes than this fails as memory running out would: the run can
+// then be shown an entry too large for the memory left, whatever the machine has.
+std::atomic<std::size_t> AllocationLimit{0};
+
+void* operator new(std::size_t size) {
+  const std::size_t limit = AllocationLimit.load();
+  if (limit != 0 && size > limit) throw std::bad_alloc();
+  if (void* block = ::HeapAlloc(::GetProcessHeap(), 0, size == 0 ? 1 : size)) return block;
+  throw std::bad_alloc();
+}
+void operator delete(void* block) noexcept {
+  if (block) ::HeapFree(::GetProcessHeap(), 0, block);
+}
+void operator delete(void* block, std::size_t) noexcept { operator delete(block); }
 
 namespace zarvo::install {
 namespace {
@@ -298,8 +321,10 @@ INSTANTIATE_TEST_SUITE_P(
         MaskCase{"nothing matches", u"cache\\*.bak", Everything, false},
         MaskCase{"missing folder", u"nowhere\\*.tmp", Everything, false},
         MaskCase{"top level", u"*.tmp", Without(Everything, {L"top.tmp"}), false},
-        MaskCase{"top level all", u"*", Without(Everything, {L"top.tmp"}), true},
-        MaskCase{"top level dot star", u".*", Everything, true},
+        // Their ".." is never taken, so nothing was refused.
+        MaskCase{"top level all", u"*", Without(Everything, {L"top.tmp"}), false},
+        MaskCase{"top level all with dot", u"*.*", Without(Everything, {L"top.tmp"}), false},
+        MaskCase{"top level dot star", u".*", Everything, false},
         MaskCase{"climbs out", u"..\\*.tmp", Everything, true},
         MaskCase{"absolute", u"C:\\*.tmp", Everything, true}),
     zarvo::testing::CaseName());
@@ -342,6 +367,507 @@ TEST(Lines, AreProcessedInOrderWithProgressForEachAndFailuresListed) {
   EXPECT_EQ(failures[1].Reason, TFailureReason::OutsideFolder);
   EXPECT_EQ(failures[2].Kind, TKind::Deletion);
   EXPECT_EQ(failures[2].Name, L"..\\*.*");
+}
+
+// ---- an entry too large for the memory left
+
+TEST(OneFileOutOfMemory, IsReportedAsSuchAndLeavesTheTargetAsItWas) {
+  TTempFolder folder;
+  // 512 MB claimed from enough packed bytes that the size is plausible; only the memory is short.
+  const Bytes packed(600'000, 0x55);
+  TestPayload payload(ArchiveBuilder().Raw("huge.bin", 512 << 20, May17, static_cast<std::int32_t>(packed.size()), packed).Build());
+  Write(folder.Path() / L"huge.bin", "old content");
+
+  AllocationLimit = 64 << 10;
+  const std::optional<TInstallFailure> failure = InstallFile(payload.Payload, folder.Dir(), u"huge.bin");
+  AllocationLimit = 0;
+
+  ASSERT_TRUE(failure.has_value());
+  EXPECT_EQ(failure->Reason, TFailureReason::OutOfMemory);
+  EXPECT_EQ(Read(folder.Path() / L"huge.bin"), "old content");
+  EXPECT_EQ(Listing(folder.Path()), std::vector<std::wstring>{L"huge.bin"});
+  // With the memory there, the same bytes are what they are: damaged.
+  const std::optional<TInstallFailure> again = InstallFile(payload.Payload, folder.Dir(), u"huge.bin");
+  ASSERT_TRUE(again.has_value());
+  EXPECT_EQ(again->Reason, TFailureReason::DamagedEntry);
+}
+
+// ---- a file a running program holds: its loaded module
+
+// The test module copied to `path` and loaded from there, as a program loads its DLL.
+class LoadedModule {
+public:
+  explicit LoadedModule(const fs::path& path) {
+    fs::create_directories(path.parent_path());
+    fs::copy_file(zarvo::testing::WindowsPath(ZARVO_TEST_MODULE), path, fs::copy_options::overwrite_existing);
+    FModule = ::LoadLibraryW(path.c_str());
+    EXPECT_NE(FModule, nullptr) << ::GetLastError();
+  }
+  ~LoadedModule() { Free(); }
+  LoadedModule(const LoadedModule&) = delete;
+  LoadedModule& operator=(const LoadedModule&) = delete;
+  void Free() {
+    if (FModule) ::FreeLibrary(std::exchange(FModule, nullptr));
+  }
+
+private:
+  HMODULE FModule = nullptr;
+};
+
+TestPayload ModulePayload() {
+  return TestPayload(ArchiveBuilder()
+                         .Entry("list", "")
+                         .Entry("bin\\module.dll", "the new module", May17)
+                         .Entry("readme.txt", "read me", May17)
+                         .Build());
+}
+
+// The names in `folder` that are the setup's own leftovers.
+std::vector<std::wstring> OwnLeftovers(const fs::path& folder) {
+  std::vector<std::wstring> names;
+  for (const std::wstring& name : Listing(folder))
+    if (ReadLeftoverName(fs::path(name).filename().wstring()).Own) names.push_back(name);
+  return names;
+}
+
+TEST(RunningProgram, ItsLoadedModuleIsMovedAsideHiddenAndTheNewOneTakesItsName) {
+  TTempFolder folder;
+  TestPayload payload = ModulePayload();
+  const fs::path target = folder.Path() / L"bin" / L"module.dll";
+  LoadedModule module(target);
+  const std::string old = Read(target);
+  // As measured: the loaded module cannot be replaced, only renamed.
+  ASSERT_FALSE(::MoveFileExW((folder.Path() / L"nothing").c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING));
+
+  std::vector<std::wstring> movedAside;
+  const std::optional<TInstallFailure> failure = InstallFile(payload.Payload, folder.Dir(), u"bin\\module.dll", &movedAside);
+
+  EXPECT_FALSE(failure.has_value()) << static_cast<int>(failure->Reason);
+  EXPECT_EQ(Read(target), "the new module");
+  ASSERT_EQ(movedAside.size(), 1u);
+  const fs::path aside = movedAside[0];
+  EXPECT_EQ(aside.parent_path(), target.parent_path());
+  EXPECT_EQ(ReadLeftoverName(aside.filename().wstring()).Original, L"module.dll");
+  EXPECT_EQ(Read(aside), old);
+  EXPECT_NE(::GetFileAttributesW(aside.c_str()) & FILE_ATTRIBUTE_HIDDEN, 0u);
+  EXPECT_EQ(Listing(folder.Path()), (std::vector<std::wstring>{L"bin", L"bin\\module.dll",
+                                                                (fs::path(L"bin") / aside.filename()).wstring()}));
+  // Held, it stays; once the program lets go, the next run's clean-up takes it.
+  RemoveLeftovers(folder.Dir());
+  EXPECT_TRUE(fs::exists(aside));
+  module.Free();
+  RemoveLeftovers(folder.Dir());
+  EXPECT_EQ(Listing(folder.Path()), (std::vector<std::wstring>{L"bin", L"bin\\module.dll"}));
+  EXPECT_EQ(Read(target), "the new module");
+}
+
+TEST(RunningProgram, AMovedAsideFileIsRemovedAtTheEndOfTheRunWhenNoLongerHeldAndKeptWhenItIs) {
+  for (const bool endsDuringTheRun : {true, false}) {
+    SCOPED_TRACE(endsDuringTheRun ? "the program ends during the run" : "the program goes on running");
+    TTempFolder folder;
+    TestPayload payload = ModulePayload();
+    LoadedModule module(folder.Path() / L"bin" / L"module.dll");
+    TLineObserver observer;
+    // The second line starts after the module was moved aside.
+    observer.LineStarted = [&](int index, int) {
+      if (index == 1 && endsDuringTheRun) module.Free();
+    };
+    const TInstallFailures failures = ProcessLines(
+        payload.Payload, folder.Dir(), {u"bin\\module.dll|F|#|", u"readme.txt|F|#|"}, observer);
+    EXPECT_TRUE(failures.empty());
+    EXPECT_EQ(Read(folder.Path() / L"bin" / L"module.dll"), "the new module");
+    EXPECT_EQ(Read(folder.Path() / L"readme.txt"), "read me");
+    EXPECT_EQ(OwnLeftovers(folder.Path()).size(), endsDuringTheRun ? 0u : 1u);
+  }
+}
+
+TEST(RunningProgram, AFileThatCannotEvenBeRenamedIsInUseAndNothingIsMoved) {
+  for (const DWORD sharing : {0ul, static_cast<DWORD>(FILE_SHARE_READ | FILE_SHARE_WRITE)}) {
+    SCOPED_TRACE(sharing);
+    TTempFolder folder;
+    TestPayload payload = ModulePayload();
+    const fs::path target = folder.Path() / L"bin" / L"module.dll";
+    Write(target, "held by a viewer");
+    platform::UniqueFile held(::CreateFileW(target.c_str(), GENERIC_READ, sharing, nullptr, OPEN_EXISTING, 0, nullptr));
+    ASSERT_TRUE(held);
+    std::vector<std::wstring> movedAside;
+    const std::optional<TInstallFailure> failure = InstallFile(payload.Payload, folder.Dir(), u"bin\\module.dll", &movedAside);
+    ASSERT_TRUE(failure.has_value());
+    EXPECT_EQ(failure->Reason, TFailureReason::InUse);
+    EXPECT_TRUE(movedAside.empty());
+    held.reset();
+    EXPECT_EQ(Listing(folder.Path()), (std::vector<std::wstring>{L"bin", L"bin\\module.dll"}));
+    EXPECT_EQ(Read(target), "held by a viewer");
+  }
+}
+
+// ---- the setup's own leftovers
+
+struct LeftoverNameCase {
+  const char* Case;
+  std::wstring Name;
+  bool Own;
+  std::wstring Original;
+};
+
+class LeftoverNames : public ::testing::TestWithParam<LeftoverNameCase> {};
+
+TEST_P(LeftoverNames, OnlyTheSetupsOwnFormsAreTaken) {
+  const TLeftoverName read = ReadLeftoverName(GetParam().Name);
+  EXPECT_EQ(read.Own, GetParam().Own);
+  EXPECT_EQ(read.Original, GetParam().Original);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LeftoverNames,
+    ::testing::Values(LeftoverNameCase{"temporary", L"~zarvo1234-7.tmp", true, L""},
+                      LeftoverNameCase{"other case", L"~ZARVO1234-7.TMP", true, L""},
+                      LeftoverNameCase{"moved aside", L"~zarvo1234-8-ZarvoF.exe.tmp", true, L"ZarvoF.exe"},
+                      LeftoverNameCase{"moved aside with dashes", L"~zarvo1-2-a-b.tmp.tmp", true, L"a-b.tmp"},
+                      LeftoverNameCase{"the lock file", L"zarvo.tmp", false, L""},
+                      LeftoverNameCase{"no tilde", L"zarvo1234-7.tmp", false, L""},
+                      LeftoverNameCase{"no counter", L"~zarvo1234.tmp", false, L""},
+                      LeftoverNameCase{"no process", L"~zarvo-7.tmp", false, L""},
+                      LeftoverNameCase{"letters for digits", L"~zarvo12a4-7.tmp", false, L""},
+                      LeftoverNameCase{"longer extension", L"~zarvo1234-7.tmpx", false, L""},
+                      LeftoverNameCase{"another extension after", L"~zarvo1234-7.tmp.txt", false, L""},
+                      LeftoverNameCase{"empty original", L"~zarvo1234-7-.tmp", false, L""},
+                      LeftoverNameCase{"a user's file", L"~zarvo notes.tmp", false, L""},
+                      LeftoverNameCase{"blank inside", L"~zarvo1234 -7.tmp", false, L""}),
+    zarvo::testing::CaseName());
+
+TEST(LeftoverNames, TheNamesTheRunMakesAreItsOwnAndNeverRepeat) {
+  const std::wstring target = L"C:\\Zarvo\\bin\\ZarvoF.exe";
+  std::set<std::wstring> seen;
+  for (int i = 0; i < 3; ++i) {
+    const std::wstring temporary = TemporaryNameBeside(target);
+    const std::wstring aside = AsideNameFor(target);
+    EXPECT_TRUE(temporary.starts_with(L"C:\\Zarvo\\bin\\~zarvo")) << fs::path(temporary).string();
+    EXPECT_TRUE(aside.starts_with(L"C:\\Zarvo\\bin\\~zarvo")) << fs::path(aside).string();
+    EXPECT_EQ(ReadLeftoverName(fs::path(temporary).filename().wstring()).Own, true);
+    const TLeftoverName read = ReadLeftoverName(fs::path(aside).filename().wstring());
+    EXPECT_TRUE(read.Own);
+    EXPECT_EQ(read.Original, L"ZarvoF.exe");
+    EXPECT_TRUE(seen.insert(temporary).second);
+    EXPECT_TRUE(seen.insert(aside).second);
+  }
+  // A name so long that it would not fit with the prefix: moved aside without it.
+  const std::wstring longName(240, L'n');
+  const std::wstring aside = AsideNameFor(L"C:\\Zarvo\\" + longName);
+  EXPECT_LE(fs::path(aside).filename().wstring().size(), 255u);
+  const TLeftoverName read = ReadLeftoverName(fs::path(aside).filename().wstring());
+  EXPECT_TRUE(read.Own);
+  EXPECT_EQ(read.Original, L"");
+}
+
+TEST(Leftovers, OnlyTheSetupsOwnUnheldFilesInsideTheFolderGoAndAMovedAsideFileWithAFreeNameGoesBack) {
+  TTempFolder outer;
+  const fs::path install = outer.Path() / L"install";
+  const fs::path elsewhere = outer.Path() / L"elsewhere";
+  Write(install / L"~zarvo11-1.tmp", "a killed run's new content");
+  Write(install / L"docs" / L"deep" / L"~zarvo11-2.tmp", "deeper");
+  Write(install / L"~zarvo11-3-ZarvoF.exe.tmp", "the old program, its name taken");
+  Write(install / L"ZarvoF.exe", "the new program");
+  Write(install / L"bin" / L"~zarvo11-4-lite.dll.tmp", "the old module, its name free");
+  ::SetFileAttributesW((install / L"bin" / L"~zarvo11-4-lite.dll.tmp").c_str(), FILE_ATTRIBUTE_HIDDEN);
+  Write(install / L"~zarvo12-1.tmp", "another setup writes this");
+  Write(install / L"~zarvo12-2.tmp", "another setup is about to rename this");
+  Write(install / L"~zarvo notes.tmp", "the user's");
+  Write(install / L"~zarvo13-1.tmp.txt", "the user's");
+  fs::create_directories(install / L"~zarvo14-1.tmp");
+  Write(elsewhere / L"~zarvo15-1.tmp", "outside, behind a folder link");
+  zarvo::testing::TFolderLink link(install / L"linked", elsewhere);
+  ASSERT_TRUE(link.Made());
+  // As another running setup holds its files: one without sharing, one as this run's writer does.
+  platform::UniqueFile writing(::CreateFileW((install / L"~zarvo12-1.tmp").c_str(), GENERIC_WRITE, 0, nullptr,
+                                             OPEN_EXISTING, 0, nullptr));
+  platform::UniqueFile renaming(::CreateFileW((install / L"~zarvo12-2.tmp").c_str(), GENERIC_WRITE, FILE_SHARE_DELETE,
+                                              nullptr, OPEN_EXISTING, 0, nullptr));
+  ASSERT_TRUE(writing && renaming);
+
+  RemoveLeftovers(install.wstring() + L"\\");
+  writing.reset();
+  renaming.reset();
+
+  EXPECT_EQ(Listing(install), (std::vector<std::wstring>{L"ZarvoF.exe", L"bin", L"bin\\lite.dll", L"docs",
+                                                          L"docs\\deep", L"linked", L"linked\\~zarvo15-1.tmp",
+                                                          L"~zarvo notes.tmp", L"~zarvo12-1.tmp", L"~zarvo12-2.tmp",
+                                                          L"~zarvo13-1.tmp.txt", L"~zarvo14-1.tmp"}));
+  EXPECT_EQ(Read(install / L"bin" / L"lite.dll"), "the old module, its name free");
+  EXPECT_EQ(::GetFileAttributesW((install / L"bin" / L"lite.dll").c_str()) & FILE_ATTRIBUTE_HIDDEN, 0u);
+  EXPECT_EQ(Read(install / L"ZarvoF.exe"), "the new program");
+  EXPECT_EQ(Read(elsewhere / L"~zarvo15-1.tmp"), "outside, behind a folder link");
+}
+
+// The system's calls, except that the entries named in `Links` are shown as links, as Windows
+// shows a file link; what is done to them is recorded instead of done (under Wine the system's
+// call would reach the file a host link points to).
+class LinkShowingFileSystem : public TFileSystem {
+public:
+  std::set<std::wstring> Links;  // full paths
+  mutable std::vector<std::wstring> Searched, RemovedLinks;
+
+  std::vector<TEntry> Find(const std::wstring& pattern) const override {
+    Searched.push_back(pattern);
+    std::vector<TEntry> entries = TFileSystem::Find(pattern);
+    const std::wstring folder = pattern.substr(0, pattern.find_last_of(L'\\') + 1);
+    for (TEntry& entry : entries)
+      if (Links.count(folder + entry.Name)) entry.Attributes |= FILE_ATTRIBUTE_REPARSE_POINT;
+    return entries;
+  }
+  DWORD Attributes(const std::wstring& path) const override {
+    const DWORD attributes = TFileSystem::Attributes(path);
+    return Links.count(path) ? attributes | FILE_ATTRIBUTE_REPARSE_POINT : attributes;
+  }
+  bool RemoveFile(const std::wstring& path) const override {
+    return RecordedAsLink(path) || TFileSystem::RemoveFile(path);
+  }
+  bool RemoveUnheld(const std::wstring& path) const override {
+    return RecordedAsLink(path) || TFileSystem::RemoveUnheld(path);
+  }
+  bool RemoveFolder(const std::wstring& path) const override {
+    return RecordedAsLink(path) || TFileSystem::RemoveFolder(path);
+  }
+
+private:
+  bool RecordedAsLink(const std::wstring& path) const {
+    if (!Links.count(path)) return false;
+    RemovedLinks.push_back(path);
+    return true;
+  }
+};
+
+TEST(Leftovers, AFileLinkOfTheSetupsFormIsRemovedAsALinkAndAFolderLinkIsNotSearched) {
+  TTempFolder folder;
+  const std::wstring dir = folder.Dir();
+  Write(folder.Path() / L"~zarvo21-1.tmp", "stands for a file link");
+  fs::create_directories(folder.Path() / L"linked");
+  Write(folder.Path() / L"linked" / L"~zarvo21-2.tmp", "stands for a file behind a folder link");
+  LinkShowingFileSystem files;
+  files.Links = {dir + L"~zarvo21-1.tmp", dir + L"linked"};
+
+  RemoveLeftovers(dir, files);
+
+  EXPECT_EQ(files.RemovedLinks, std::vector<std::wstring>{dir + L"~zarvo21-1.tmp"});
+  EXPECT_EQ(files.Searched, std::vector<std::wstring>{dir + L"*"});
+  EXPECT_TRUE(fs::exists(folder.Path() / L"linked" / L"~zarvo21-2.tmp"));
+}
+
+// ---- masks and links
+
+class MasksAndLinks : public ::testing::Test {
+protected:
+  // install\cache\a.tmp, install\top.tmp, and install\linked leading to elsewhere\ with its own
+  // a.tmp, b.tmp and an empty folder.
+  void SetUp() override {
+    Write(Install() / L"cache" / L"a.tmp", "a");
+    Write(Install() / L"top.tmp", "t");
+    Write(Elsewhere() / L"a.tmp", "outside a");
+    Write(Elsewhere() / L"b.tmp", "outside b");
+    fs::create_directories(Elsewhere() / L"empty");
+    link_.emplace(Install() / L"linked", Elsewhere());
+    ASSERT_TRUE(link_->Made());
+  }
+  void TearDown() override { link_.reset(); }
+
+  fs::path Install() const { return outer_.Path() / L"install"; }
+  fs::path Elsewhere() const { return outer_.Path() / L"elsewhere"; }
+  std::wstring InstallDir() const { return Install().wstring() + L"\\"; }
+  std::vector<std::wstring> ElsewhereNow() const { return Listing(Elsewhere()); }
+
+  TTempFolder outer_;
+  std::optional<zarvo::testing::TFolderLink> link_;
+};
+
+struct LinkMaskCase {
+  const char* Case;
+  std::u16string Mask;
+  std::vector<std::wstring> GoneInside;
+  bool Refused;  // listed as a folder that is a link
+};
+
+class MaskOverAFolderLink : public MasksAndLinks, public ::testing::WithParamInterface<LinkMaskCase> {};
+
+TEST_P(MaskOverAFolderLink, NeverReachesWhatItLeadsTo) {
+  const LinkMaskCase& c = GetParam();
+  const std::vector<std::wstring> outsideBefore = ElsewhereNow();
+  ASSERT_EQ(outsideBefore, (std::vector<std::wstring>{L"a.tmp", L"b.tmp", L"empty"}));
+  TInstallFailures failures;
+  DeleteByMask(InstallDir(), c.Mask, failures);
+
+  EXPECT_EQ(ElsewhereNow(), outsideBefore);
+  EXPECT_EQ(Read(Elsewhere() / L"a.tmp"), "outside a");
+  // The link itself stays too: it is the user's arrangement.
+  EXPECT_NE(::GetFileAttributesW((Install() / L"linked").c_str()) & FILE_ATTRIBUTE_REPARSE_POINT, 0u);
+  for (const std::wstring gone : {L"cache\\a.tmp", L"top.tmp"}) {
+    const bool expectedGone = std::find(c.GoneInside.begin(), c.GoneInside.end(), gone) != c.GoneInside.end();
+    EXPECT_EQ(fs::exists(Install() / gone), !expectedGone) << fs::path(gone).string();
+  }
+  ASSERT_EQ(failures.size(), c.Refused ? 1u : 0u);
+  if (c.Refused) {
+    EXPECT_EQ(failures[0].Kind, TKind::Deletion);
+    EXPECT_EQ(failures[0].Reason, TFailureReason::LinkedFolder);
+    EXPECT_EQ(failures[0].Name, std::wstring(c.Mask.begin(), c.Mask.end()));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MaskOverAFolderLink,
+    ::testing::Values(LinkMaskCase{"in the linked folder", u"linked\\*.tmp", {}, true},
+                      LinkMaskCase{"everything in it", u"linked\\*", {}, true},
+                      LinkMaskCase{"deeper through it", u"linked\\empty\\*", {}, true},
+                      LinkMaskCase{"the link by name", u"linked", {}, false},
+                      LinkMaskCase{"top level all", u"*", {L"top.tmp"}, false},
+                      LinkMaskCase{"a real folder beside it", u"cache\\*.tmp", {L"cache\\a.tmp"}, false}),
+    zarvo::testing::CaseName());
+
+TEST_F(MasksAndLinks, AFileLinkIsRemovedAsALinkAndTheObsoleteFilesBesideItGo) {
+  Write(Install() / L"bin" / L"old.dll", "stands for a link to a file elsewhere");
+  Write(Install() / L"bin" / L"older.dll", "obsolete");
+  Write(Install() / L"bin" / L"keep.txt", "kept");
+  LinkShowingFileSystem files;
+  files.Links = {InstallDir() + L"bin\\old.dll"};
+  TInstallFailures failures;
+  DeleteByMask(InstallDir(), u"bin\\*.dll", failures, files);
+  EXPECT_TRUE(failures.empty());
+  EXPECT_EQ(files.RemovedLinks, std::vector<std::wstring>{InstallDir() + L"bin\\old.dll"});
+  EXPECT_FALSE(fs::exists(Install() / L"bin" / L"older.dll"));
+  EXPECT_EQ(Read(Install() / L"bin" / L"keep.txt"), "kept");
+}
+
+TEST_F(MasksAndLinks, TheLineWalkListsAMaskBehindALinkAndDeletesTheRest) {
+  TestPayload payload = Sample();
+  const TInstallFailures failures =
+      ProcessLines(payload.Payload, InstallDir(), {u"linked\\*.tmp|K|", u"cache\\*.tmp|K|", u"*.tmp|K|"});
+  ASSERT_EQ(failures.size(), 1u);
+  EXPECT_EQ(failures[0].Name, L"linked\\*.tmp");
+  EXPECT_EQ(failures[0].Reason, TFailureReason::LinkedFolder);
+  EXPECT_FALSE(fs::exists(Install() / L"cache" / L"a.tmp"));
+  EXPECT_FALSE(fs::exists(Install() / L"top.tmp"));
+  EXPECT_EQ(ElsewhereNow(), (std::vector<std::wstring>{L"a.tmp", L"b.tmp", L"empty"}));
+}
+
+// ---- the access list of a folder the setup makes
+
+struct AccessEntry {
+  std::wstring Sid;
+  DWORD Mask;
+  BYTE Flags;
+  bool operator==(const AccessEntry&) const = default;
+};
+
+void PrintTo(const AccessEntry& entry, std::ostream* out) {
+  *out << fs::path(entry.Sid).string() << " mask 0x" << std::hex << entry.Mask << " flags 0x" << int(entry.Flags);
+}
+
+struct AskedFolder {
+  std::wstring Path;
+  bool Protected = false;
+  std::vector<AccessEntry> Entries;
+};
+
+std::wstring SidText(PSID sid) {
+  wchar_t* text = nullptr;
+  if (!::ConvertSidToStringSidW(sid, &text)) return L"?";
+  const platform::UniqueLocalMemory owner(text);
+  return text;
+}
+
+std::wstring ThisUser() {
+  platform::UniqueKernelObject token;
+  EXPECT_TRUE(::OpenProcessToken(::GetCurrentProcess(), TOKEN_QUERY, token.put()));
+  std::vector<BYTE> buffer(256);
+  DWORD size = 0;
+  EXPECT_TRUE(::GetTokenInformation(token.get(), TokenUser, buffer.data(), static_cast<DWORD>(buffer.size()), &size));
+  return SidText(reinterpret_cast<TOKEN_USER*>(buffer.data())->User.Sid);
+}
+
+// Reads the descriptor the setup hands to CreateDirectoryW, then makes the folder without it.
+struct FolderRecorder {
+  std::vector<AskedFolder> Asked;
+
+  TMakeFolder Maker() {
+    return [this](const std::wstring& path, SECURITY_ATTRIBUTES* security) {
+      AskedFolder asked{path, false, {}};
+      EXPECT_NE(security, nullptr);
+      if (security) {
+        EXPECT_EQ(security->nLength, sizeof(SECURITY_ATTRIBUTES));
+        EXPECT_FALSE(security->bInheritHandle);
+        SECURITY_DESCRIPTOR_CONTROL control = 0;
+        DWORD revision = 0;
+        EXPECT_TRUE(::GetSecurityDescriptorControl(security->lpSecurityDescriptor, &control, &revision));
+        asked.Protected = (control & SE_DACL_PROTECTED) != 0;
+        BOOL present = FALSE, defaulted = FALSE;
+        PACL list = nullptr;
+        EXPECT_TRUE(::GetSecurityDescriptorDacl(security->lpSecurityDescriptor, &present, &list, &defaulted));
+        EXPECT_TRUE(present && list);
+        for (DWORD i = 0; list && i < list->AceCount; ++i) {
+          void* ace = nullptr;
+          ::GetAce(list, i, &ace);
+          const auto* allowed = static_cast<const ACCESS_ALLOWED_ACE*>(ace);
+          EXPECT_EQ(allowed->Header.AceType, ACCESS_ALLOWED_ACE_TYPE);
+          asked.Entries.push_back({SidText(const_cast<DWORD*>(&allowed->SidStart)), allowed->Mask, allowed->Header.AceFlags});
+        }
+      }
+      Asked.push_back(asked);
+      return ::CreateDirectoryW(path.c_str(), nullptr) != FALSE;
+    };
+  }
+};
+
+TEST(NewFolders, GetAnAccessListOfTheirOwnThatOnlyTheUserAdministratorsAndSystemMayChange) {
+  TTempFolder folder;
+  const fs::path deep = folder.Path() / L"one" / L"two" / L"Zarvo";
+  FolderRecorder recorder;
+  ASSERT_TRUE(PrepareInstallFolder(deep.wstring() + L"\\", recorder.Maker()));
+  EXPECT_TRUE(fs::is_directory(deep));
+
+  const BYTE inherited = OBJECT_INHERIT_ACE | CONTAINER_INHERIT_ACE;
+  const std::vector<AccessEntry> expected = {
+      {ThisUser(), FILE_ALL_ACCESS, inherited},
+      {L"S-1-5-32-544", FILE_ALL_ACCESS, inherited},  // the administrators
+      {L"S-1-5-18", FILE_ALL_ACCESS, inherited},      // the system
+      {L"S-1-1-0", FILE_GENERIC_READ | FILE_GENERIC_EXECUTE, inherited},  // everyone: read and run
+  };
+  ASSERT_EQ(recorder.Asked.size(), 3u);
+  const std::vector<fs::path> made = {folder.Path() / L"one", folder.Path() / L"one" / L"two", deep};
+  for (std::size_t i = 0; i < made.size(); ++i) {
+    SCOPED_TRACE(made[i].string());
+    EXPECT_EQ(recorder.Asked[i].Path, made[i].wstring());
+    // Nothing comes from the folder above, such as a drive root's "users may change".
+    EXPECT_TRUE(recorder.Asked[i].Protected);
+    EXPECT_EQ(recorder.Asked[i].Entries, expected);
+  }
+  // Everyone may not write, add or delete anything.
+  EXPECT_EQ(expected[3].Mask & (FILE_WRITE_DATA | FILE_APPEND_DATA | FILE_WRITE_EA | FILE_WRITE_ATTRIBUTES | DELETE |
+                                FILE_DELETE_CHILD | WRITE_DAC | WRITE_OWNER),
+            0u);
+}
+
+TEST(NewFolders, ExistingFoldersAreNotTouchedAndOnlyTheMissingOnesAreMade) {
+  TTempFolder folder;
+  fs::create_directories(folder.Path() / L"Zarvo" / L"docs");
+  FolderRecorder recorder;
+  EXPECT_TRUE(PrepareInstallFolder((folder.Path() / L"Zarvo").wstring(), recorder.Maker()));
+  EXPECT_TRUE(CreateFolders((folder.Path() / L"Zarvo" / L"docs").wstring(), recorder.Maker()));
+  EXPECT_TRUE(recorder.Asked.empty());
+  EXPECT_TRUE(CreateFolders((folder.Path() / L"Zarvo" / L"docs" / L"en").wstring(), recorder.Maker()));
+  ASSERT_EQ(recorder.Asked.size(), 1u);
+  EXPECT_EQ(recorder.Asked[0].Path, (folder.Path() / L"Zarvo" / L"docs" / L"en").wstring());
+  // A folder that cannot be made is a failure, as before.
+  Write(folder.Path() / L"file", "x");
+  EXPECT_FALSE(CreateFolders((folder.Path() / L"file" / L"sub").wstring(), recorder.Maker()));
+}
+
+TEST(NewFolders, TheSystemTakesTheAccessList) {
+  // Wine accepts the descriptor but keeps none (see the notes); Windows keeps it.
+  TTempFolder folder;
+  const fs::path made = folder.Path() / L"made";
+  ASSERT_TRUE(CreateFolders(made.wstring()));
+  EXPECT_TRUE(fs::is_directory(made));
+  std::optional<TFolderSecurity> security = TFolderSecurity::ForInstallingUser();
+  ASSERT_TRUE(security.has_value());
+  EXPECT_TRUE(::IsValidSecurityDescriptor(security->Attributes()->lpSecurityDescriptor));
 }
 
 // ---- links

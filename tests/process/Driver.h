@@ -19,6 +19,7 @@
 #include <utility>
 #include <vector>
 
+#include "tests/support/WinTestSupport.h"
 
 namespace zarvo::process {
 
@@ -35,12 +36,7 @@ inline constexpr milliseconds ExitLimit = 15s;
 inline constexpr wchar_t DefaultFolder[] = L"C:\\!ZarvoNew\\";
 inline constexpr wchar_t WrongFolderText[] = L"Не правильно имя папки!";
 
-// The build passes host paths; Wine shows the host's root as drive Z:.
-inline std::wstring WindowsPath(std::string_view hostPath) {
-  std::wstring path = hostPath.starts_with('/') ? L"Z:" : L"";
-  for (const char c : hostPath) path.push_back(c == '/' ? L'\\' : static_cast<wchar_t>(c));
-  return path;
-}
+using zarvo::testing::WindowsPath;
 
 inline const std::wstring& SetupExe() {
   static const std::wstring path = WindowsPath(ZARVO_SETUP_EXE);
@@ -234,6 +230,7 @@ public:
   SetupProcess& operator=(const SetupProcess&) = delete;
 
   DWORD Id() const { return info_.dwProcessId; }
+  HANDLE Handle() const { return info_.hProcess; }
   bool Running() const { return info_.hProcess && ::WaitForSingleObject(info_.hProcess, 0) == WAIT_TIMEOUT; }
   milliseconds SinceStart() const { return std::chrono::duration_cast<milliseconds>(Clock::now() - started_); }
 

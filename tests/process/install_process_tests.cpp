@@ -685,7 +685,8 @@ const FaultCase FaultCases[] = {
        WriteBytes(f.Parent() / "outside.txt", "outside");
        return std::vector<std::unique_ptr<HeldFile>>{};
      },
-     L"\r\n\r\nDeletions refused:\r\n* - outside the install folder",
+     // Its ".." is never taken, so it is not listed as refused: its files went.
+     L"",
      [](InstallScene& scene) {
        Fault& f = AsFault(scene);
        EXPECT_EQ(Tree(f.Parent()), (std::vector<std::wstring>{L"Zarvo\\", L"Zarvo\\ZarvoF.exe", L"outside.txt"}));
@@ -716,6 +717,277 @@ const FaultCase FaultCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Mended, Fault, ::testing::ValuesIn(FaultCases),
                          [](const auto& info) { return std::string(info.param.Name); });
+
+// ---- updates: programs of the product running, runs killed half way, folder links
+
+std::string FileBytes(std::string_view hostPath) {
+  const std::optional<std::string> bytes = ReadBytes(WindowsPath(hostPath));
+  EXPECT_TRUE(bytes.has_value()) << hostPath;
+  return bytes.value_or(std::string());
+}
+
+// A program the test starts from the install folder, as the user started the product; ended by
+// its own process handle when the test is done with it.
+class RunningProgram {
+public:
+  RunningProgram(const fs::path& exe, const std::wstring& arguments, const fs::path& folder) {
+    static int made = 0;
+    const std::wstring readyName =
+        L"zarvo-resident-" + std::to_wstring(::GetCurrentProcessId()) + L"-" + std::to_wstring(++made);
+    HANDLE ready = ::CreateEventW(nullptr, TRUE, FALSE, readyName.c_str());
+    std::wstring commandLine = Quoted(exe.wstring()) + L" " + arguments + L" --ready " + readyName;
+    STARTUPINFOW startup{};
+    startup.cb = sizeof(startup);
+    if (!::CreateProcessW(exe.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, folder.c_str(),
+                          &startup, &info_)) {
+      ADD_FAILURE() << "CreateProcessW failed: " << ::GetLastError();
+      info_ = {};
+    } else {
+      const HANDLE both[2] = {ready, info_.hProcess};
+      EXPECT_EQ(::WaitForMultipleObjects(2, both, FALSE, 20000), WAIT_OBJECT_0) << "not ready: " << exe;
+    }
+    ::CloseHandle(ready);
+  }
+  ~RunningProgram() { End(); }
+  RunningProgram(const RunningProgram&) = delete;
+  RunningProgram& operator=(const RunningProgram&) = delete;
+
+  bool Running() const { return info_.hProcess && ::WaitForSingleObject(info_.hProcess, 0) == WAIT_TIMEOUT; }
+  void End() {
+    if (!info_.hProcess) return;
+    ::TerminateProcess(info_.hProcess, 9);
+    ::WaitForSingleObject(info_.hProcess, 10000);
+    ::CloseHandle(info_.hThread);
+    ::CloseHandle(info_.hProcess);
+    info_ = {};
+  }
+
+private:
+  PROCESS_INFORMATION info_{};
+};
+
+// The product's files: a program, a second program, the module the first loads, a text.
+std::vector<Entry> ProductFiles(std::string_view version) {
+  const std::string program = FileBytes(ZARVO_TEST_RESIDENT);
+  const std::string module = FileBytes(ZARVO_TEST_MODULE);
+  // Bytes after the image change nothing in how it runs; each version has a size of its own.
+  std::string tail = "\n";
+  tail.append(version).append(" of the product");
+  std::string readme = "Read me, ";
+  readme.append(version);
+  return {{"ZarvoF.exe", program + tail},
+          {"bin\\helper.exe", program + tail},
+          {"bin\\module.dll", module + tail},
+          {"docs\\readme.txt", readme}};
+}
+
+constexpr char ProductManifest[] =
+    "ZarvoF.exe||#|Program\r\nbin\\helper.exe||#|Second program\r\nbin\\module.dll||#|Its module\r\n"
+    "docs\\readme.txt||#|Read me\r\n";
+
+void WriteProduct(const fs::path& folder, const std::vector<Entry>& files) {
+  for (const Entry& file : files) WriteBytes(folder / file.Name, file.Content);
+}
+
+std::vector<std::wstring> ProductTree() {
+  return {L"ZarvoF.exe", L"bin\\", L"bin\\helper.exe", L"bin\\module.dll", L"docs\\", L"docs\\readme.txt"};
+}
+
+TEST_F(InstallScene, AnUpdateWhileTwoProgramsOfTheProductRunReplacesEveryFileAndTheyGoOnRunning) {
+  const std::vector<Entry> oldFiles = ProductFiles("version 1"), newFiles = ProductFiles("version 2 (new)");
+  ASSERT_NO_FATAL_FAILURE(WriteProduct(Install(), oldFiles));
+  SetupCopy copy(root_.Path() / L"exe", BuildPayload(ProductManifest, newFiles));
+  RunningProgram program(Install() / "ZarvoF.exe", L"--module " + Quoted((Install() / "bin/module.dll").wstring()),
+                         Temp());
+  RunningProgram helper(Install() / "bin/helper.exe", L"", Temp());
+  ASSERT_TRUE(program.Running() && helper.Running());
+
+  auto run = [&] {
+    SetupProcess process = Start(copy, InstallDir());
+    SetupWindow setup;
+    ASSERT_NO_FATAL_FAILURE(StartAndFind(process, setup));
+    const std::optional<std::wstring> note = InstallWithEnter(process, setup);
+    ASSERT_TRUE(note.has_value());
+    EXPECT_EQ(*note, EnglishNote);
+    EXPECT_EQ(CloseWithEnter(process, setup), std::optional<DWORD>(0));
+  };
+  ASSERT_NO_FATAL_FAILURE(run());
+  for (const Entry& file : newFiles) EXPECT_EQ(ReadBytes(Install() / file.Name), file.Content) << file.Name;
+  EXPECT_TRUE(program.Running());
+  EXPECT_TRUE(helper.Running());
+  // The three files the programs hold went aside, hidden, under the setup's own names.
+  const std::vector<fs::path> aside = Leftovers(Install());
+  EXPECT_EQ(aside.size(), 3u);
+  for (const fs::path& file : aside) EXPECT_NE(Attributes(file) & FILE_ATTRIBUTE_HIDDEN, 0u) << file;
+
+  program.End();
+  helper.End();
+  ASSERT_NO_FATAL_FAILURE(run());
+  EXPECT_EQ(Tree(Install()), ProductTree());
+  for (const Entry& file : newFiles) EXPECT_EQ(ReadBytes(Install() / file.Name), file.Content) << file.Name;
+  ExpectLockFileLeftEmpty();
+}
+
+// The program and many files of some size, so that a run takes long enough to be killed in the
+// middle of it.
+std::vector<Entry> ManyFiles(char version, std::size_t size) {
+  // Each version of another size, so that the selection takes every file.
+  std::vector<Entry> files = {{"ZarvoF.exe", std::string(version == '1' ? 10 : 20, version)}};
+  std::uint32_t state = 2024u + static_cast<std::uint32_t>(version);
+  for (int i = 0; i < 16; ++i) {
+    std::string content(size + static_cast<std::size_t>(i), '\0');
+    // Poorly compressible, so that inflating and writing each takes a while.
+    for (char& c : content) c = static_cast<char>((state = state * 1103515245u + 12345u) >> 24);
+    content[0] = version;
+    std::string name = "data\\part";
+    name.append(std::to_string(i)).append(".bin");
+    files.push_back({std::move(name), std::move(content)});
+  }
+  return files;
+}
+
+std::string ManifestOf(const std::vector<Entry>& files) {
+  std::string manifest;
+  for (const Entry& file : files) manifest += file.Name + "||#|Part\r\n";
+  return manifest;
+}
+
+struct FolderState {
+  int Old = 0, New = 0;
+  std::vector<std::wstring> Other;  // neither old nor new, whole: must be nothing
+};
+
+FolderState StateOf(const fs::path& folder, const std::vector<Entry>& oldFiles, const std::vector<Entry>& newFiles) {
+  FolderState state;
+  for (std::size_t i = 0; i < oldFiles.size(); ++i) {
+    const std::optional<std::string> content = ReadBytes(folder / oldFiles[i].Name);
+    if (content == oldFiles[i].Content)
+      ++state.Old;
+    else if (content == newFiles[i].Content)
+      ++state.New;
+    else
+      state.Other.push_back(fs::path(oldFiles[i].Name).wstring());
+  }
+  return state;
+}
+
+// How many files already have their new size: cheap enough to ask again and again.
+int NewSized(const fs::path& folder, const std::vector<Entry>& newFiles) {
+  int count = 0;
+  for (const Entry& file : newFiles) {
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    if (::GetFileAttributesExW((folder / file.Name).c_str(), GetFileExInfoStandard, &data) &&
+        data.nFileSizeLow == file.Content.size())
+      ++count;
+  }
+  return count;
+}
+
+TEST_F(InstallScene, UpdateRunsKilledAtAnyMomentLeaveEveryFileOldOrNewAndAWholeRunFinishesTheUpdate) {
+  const std::vector<Entry> oldFiles = ManyFiles('1', 1'000'000), newFiles = ManyFiles('2', 2'000'000);
+  for (const Entry& file : oldFiles) ASSERT_NO_FATAL_FAILURE(WriteBytes(Install() / file.Name, file.Content));
+  SetupCopy copy(root_.Path() / L"exe", BuildPayload(ManifestOf(newFiles), newFiles));
+
+  // When to kill: before the button is pressed, just after, and once a given number of files
+  // more are new (the middle of the file work), then a little later. A fixed seed, so that a
+  // failure can be run again.
+  std::uint32_t seed = 77;
+  const int newBeforeKill[] = {-2, -1, 0, 1, 2, 4, 7, 10};
+  int killedInTheMiddle = 0;
+  std::size_t leftBehind = 0;
+  for (const int waitFor : newBeforeKill) {
+    SCOPED_TRACE(waitFor);
+    // A run that got to its end left nothing to be killed in the middle of: the old files again.
+    if (StateOf(Install(), oldFiles, newFiles).Old == 0) {
+      for (const Entry& file : oldFiles) ASSERT_NO_FATAL_FAILURE(WriteBytes(Install() / file.Name, file.Content));
+    }
+    SetupProcess process = Start(copy, InstallDir());
+    SetupWindow setup;
+    ASSERT_NO_FATAL_FAILURE(StartAndFind(process, setup));
+    if (waitFor > -2) PostKey(KeyTarget(process, setup), VK_RETURN);
+    if (waitFor >= 0) {
+      const int target = NewSized(Install(), newFiles) + waitFor;
+      // Or until the run has ended: the kill then falls after it.
+      const auto end = Clock::now() + InstallLimit;
+      while (NewSized(Install(), newFiles) < target && !ClosingNote(setup) && process.Running() && Clock::now() < end)
+        ::Sleep(1);
+      // A little later still, so that some kills fall inside a file's own work.
+      ::Sleep((seed = seed * 1103515245u + 12345u) % 30);
+    }
+    ::TerminateProcess(process.Handle(), 99);
+    ::WaitForSingleObject(process.Handle(), 10000);
+
+    const FolderState state = StateOf(Install(), oldFiles, newFiles);
+    EXPECT_EQ(state.Other, std::vector<std::wstring>{}) << "files neither old nor new, whole";
+    if (state.Old > 0 && state.New > 0) ++killedInTheMiddle;
+    leftBehind += Leftovers(Install()).size();
+    // Nothing but the product and the setup's own leftovers.
+    for (const std::wstring& name : Tree(Install())) {
+      const bool product = name.ends_with(L"\\") ||
+                           std::ranges::any_of(oldFiles, [&](const Entry& f) { return fs::path(f.Name) == name; });
+      std::wstring file = fs::path(name).filename().wstring();
+      ::CharLowerBuffW(file.data(), static_cast<DWORD>(file.size()));
+      EXPECT_TRUE(product || (file.starts_with(L"~zarvo") && file.ends_with(L".tmp"))) << fs::path(name).string();
+    }
+  }
+  EXPECT_GE(killedInTheMiddle, 1) << "no run was killed with some files new and some old";
+  // What a run killed between writing a file and renaming it leaves, whether or not one of these did.
+  WriteBytes(Install() / "data/~zarvo4000-1.tmp", newFiles[1].Content);
+  std::cout << "runs killed with some files new and some old: " << killedInTheMiddle << " of "
+            << std::size(newBeforeKill) << "; temporary files found after the kills: " << leftBehind << "\n";
+
+  SetupProcess process = Start(copy, InstallDir());
+  SetupWindow setup;
+  ASSERT_NO_FATAL_FAILURE(StartAndFind(process, setup));
+  const std::optional<std::wstring> note = InstallWithEnter(process, setup);
+  ASSERT_TRUE(note.has_value());
+  EXPECT_EQ(*note, EnglishNote);
+  EXPECT_EQ(CloseWithEnter(process, setup), std::optional<DWORD>(0));
+  const FolderState state = StateOf(Install(), oldFiles, newFiles);
+  EXPECT_EQ(state.New, static_cast<int>(newFiles.size()));
+  std::vector<std::wstring> expected = {L"data\\"};
+  // The links open the program that is there now.
+  ExpectBothLinks();
+  for (const Entry& file : newFiles) expected.push_back(fs::path(file.Name).wstring());
+  std::ranges::sort(expected);
+  EXPECT_EQ(Tree(Install()), expected);
+}
+
+TEST_F(InstallScene, MasksNeverReachThroughAFolderLinkToWhatLiesOutside) {
+  // Beside the install folder: a folder of the user's, and the link to it inside.
+  const fs::path elsewhere = Parent() / L"elsewhere";
+  WriteBytes(elsewhere / "old.tmp", "outside, matched by the masks");
+  WriteBytes(elsewhere / "keep.txt", "outside");
+  fs::create_directories(elsewhere / "empty");
+  WriteBytes(Install() / "cache/old.tmp", "obsolete");
+  WriteBytes(Install() / "top.tmp", "obsolete");
+  WriteBytes(Install() / "keep.txt", "kept");
+  zarvo::testing::TFolderLink link(Install() / L"linked", elsewhere);
+  ASSERT_TRUE(link.Made());
+  SetupCopy copy(root_.Path() / L"exe",
+                 BuildPayload("linked\\*.tmp|K|\r\nlinked\\*|K|\r\ncache\\*.tmp|K|\r\n*.tmp|K|\r\n*|K|\r\n"
+                              "linked\\new.txt||#|Written through the link\r\nZarvoF.exe||#|Program\r\n",
+                              {{"ZarvoF.exe", "MZ the program"}, {"linked\\new.txt", "new"}}));
+
+  SetupProcess process = Start(copy, InstallDir());
+  SetupWindow setup;
+  ASSERT_NO_FATAL_FAILURE(StartAndFind(process, setup));
+  const std::optional<std::wstring> note = InstallWithEnter(process, setup);
+  ASSERT_TRUE(note.has_value());
+  EXPECT_EQ(*note, EnglishNote + L"\r\n\r\nDeletions refused:\r\nlinked\\*.tmp - the folder is a link\r\n"
+                                 L"linked\\* - the folder is a link");
+  EXPECT_EQ(CloseWithEnter(process, setup), std::optional<DWORD>(0));
+
+  // Outside, only the file the manifest writes through the user's link.
+  EXPECT_EQ(Tree(elsewhere), (std::vector<std::wstring>{L"empty\\", L"keep.txt", L"new.txt", L"old.tmp"}));
+  EXPECT_EQ(ReadBytes(elsewhere / "old.tmp"), "outside, matched by the masks");
+  EXPECT_EQ(ReadBytes(elsewhere / "new.txt"), "new");
+  EXPECT_NE(Attributes(Install() / "linked") & FILE_ATTRIBUTE_REPARSE_POINT, 0u);
+  EXPECT_FALSE(fs::exists(Install() / "cache/old.tmp"));
+  EXPECT_FALSE(fs::exists(Install() / "top.tmp"));
+  EXPECT_FALSE(fs::exists(Install() / "keep.txt"));
+  EXPECT_EQ(ReadBytes(Install() / "ZarvoF.exe"), "MZ the program");
+}
 
 // ---- the folder box
 

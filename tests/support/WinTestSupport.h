@@ -1,5 +1,5 @@
 // Helpers of the Windows tests: a temporary folder, whole-file reads and writes, the user's shell
-// folders pointed into a test folder, and readable names for table cases.
+// folders pointed into a test folder, a folder link, and readable names for table cases.
 #pragma once
 
 #include <windows.h>
@@ -9,6 +9,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -107,6 +108,86 @@ private:
   std::filesystem::path FDesktop, FPrograms;
   HKEY FKey = nullptr;
   std::vector<std::pair<std::wstring, std::wstring>> FSaved;
+};
+
+// The build passes host paths; Wine shows the host's root as drive Z:.
+inline std::wstring WindowsPath(std::string_view hostPath) {
+  std::wstring path = hostPath.starts_with('/') ? L"Z:" : L"";
+  for (const char c : hostPath) path.push_back(c == '/' ? L'\\' : static_cast<wchar_t>(c));
+  return path;
+}
+
+// A folder link at `link` to the folder `target` while it lives. Under Wine it is a symbolic link
+// of the host, made by the host's own ln (Wine cannot make one itself) and shown to programs as
+// a reparse point; on Windows a symbolic link, where the system allows one. Made() says whether
+// there is one.
+class TFolderLink {
+public:
+  TFolderLink(const std::filesystem::path& link, const std::filesystem::path& target) : FLink(link) {
+    const std::string hostLink = HostPath(link), hostTarget = HostPath(target);
+    if (!hostLink.empty() && !hostTarget.empty())
+      RunHost(L"Z:\\bin\\ln", L"ln -s " + Wide(hostTarget) + L" " + Wide(hostLink));
+    else
+      ::CreateSymbolicLinkW(link.c_str(), target.c_str(), SYMBOLIC_LINK_FLAG_DIRECTORY | 0x2);
+    FMade = WaitFor([&] {
+      const DWORD attributes = ::GetFileAttributesW(link.c_str());
+      return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) &&
+             (attributes & FILE_ATTRIBUTE_DIRECTORY);
+    });
+  }
+  // The link itself goes; what it leads to stays. (Under Wine, RemoveDirectoryW would remove the
+  // folder it leads to when that is empty.)
+  ~TFolderLink() {
+    if (const std::string hostLink = HostPath(FLink); !hostLink.empty())
+      RunHost(L"Z:\\bin\\rm", L"rm " + Wide(hostLink));
+    else
+      ::RemoveDirectoryW(FLink.c_str());
+    WaitFor([&] { return ::GetFileAttributesW(FLink.c_str()) == INVALID_FILE_ATTRIBUTES; });
+  }
+  TFolderLink(const TFolderLink&) = delete;
+  TFolderLink& operator=(const TFolderLink&) = delete;
+
+  bool Made() const { return FMade; }
+
+private:
+  // The host's name of a path in the prefix; empty outside Wine.
+  static std::string HostPath(const std::filesystem::path& path) {
+    using Convert = char*(__cdecl*)(const wchar_t*);
+    const auto convert = reinterpret_cast<Convert>(
+        reinterpret_cast<void*>(::GetProcAddress(::GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
+    if (!convert) return {};
+    char* host = convert(path.c_str());
+    if (!host) return {};
+    std::string result = host;
+    ::HeapFree(::GetProcessHeap(), 0, host);
+    return result;
+  }
+  static std::wstring Wide(const std::string& text) { return std::wstring(text.begin(), text.end()); }
+  // A host program's process handle is signalled before the program has done its work; this
+  // waits for the work, up to 10 s.
+  template <class Done>
+  static bool WaitFor(Done done) {
+    for (int i = 0; i < 200; ++i) {
+      if (done()) return true;
+      ::Sleep(50);
+    }
+    return done();
+  }
+  // Runs a host program; its arguments must hold no blanks.
+  static void RunHost(const std::wstring& program, std::wstring commandLine) {
+    STARTUPINFOW startup{};
+    startup.cb = sizeof(startup);
+    PROCESS_INFORMATION process{};
+    if (!::CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                          &process))
+      return;
+    ::WaitForSingleObject(process.hProcess, 10000);
+    ::CloseHandle(process.hThread);
+    ::CloseHandle(process.hProcess);
+  }
+
+  std::filesystem::path FLink;
+  bool FMade = false;
 };
 
 // Names table cases by their `Case` text, letters and digits kept, everything else "_".
