@@ -23,7 +23,6 @@
 
 #include "bench/Content.h"
 #include "install/InstallRun.h"
-#include "install/LocaleNameComparer.h"
 #include "install/Payload.h"
 #include "install/Win32FileProbe.h"
 #include "payload/Archive.h"
@@ -323,12 +322,11 @@ struct Samples {
 
 void SelectionPass(install::TPayload& payload, const std::wstring& folder, payload::ManifestLines& lines) {
   // As the window calls it.
-  const install::LocaleNameComparer comparer;
   const install::Win32FileProbe probe;
   payload::Comp(
       lines, platform::FromWide(folder), u'F', false,
       [&](std::u16string_view name) {
-        return payload::FindArchiveItem(payload.ArchiveContent, payload.ArchiveItems, comparer, name);
+        return payload::FindArchiveItem(payload.ArchiveContent, payload.ArchiveItems, payload.ArchiveIndex, name);
       },
       probe);
 }
@@ -388,13 +386,11 @@ int Run(const Options& options) {
   // Opened as the window opens its resource.
   install::TPayload payload;
   payload.ArchiveStream = payload::ArchiveStream(archive.View());
-  payload::LoadArchiveIndex(payload.ArchiveStream, payload.ArchiveContent, payload.ArchiveItems);
+  install::ReadPayloadDirectory(payload);
   {
-    const install::LocaleNameComparer comparer;
-    payload::MemoryOutputStream list;
-    payload::ExtractArchiveItem(payload.ArchiveStream, payload.ArchiveContent, payload.ArchiveItems, comparer, u"list",
-                                list);
-    payload.FileList = payload::LoadManifestLines(list.Remaining());
+    const payload::ArchiveItemLookup list =
+        payload::FindArchiveItem(payload.ArchiveContent, payload.ArchiveItems, payload.ArchiveIndex, u"list");
+    payload.FileList = payload::LoadManifestLines(payload::InflateArchiveItem(payload.ArchiveStream, list.Item));
     payload.Opened = true;
   }
   const std::vector<Target> targets = TargetsOf(payload);
@@ -423,10 +419,9 @@ int Run(const Options& options) {
   Samples plain, plainInflate, inflateOnly, plainMove, install, selectEmpty, selectFull, lookup, folderCalls, stamps;
   // The install run's entry lookups alone, over the file lines.
   const auto lookups = [&] {
-    const install::LocaleNameComparer comparer;
     std::size_t found = 0;
     for (const Target& target : targets)
-      found += payload::FindArchiveItem(payload.ArchiveContent, payload.ArchiveItems, comparer,
+      found += payload::FindArchiveItem(payload.ArchiveContent, payload.ArchiveItems, payload.ArchiveIndex,
                                         platform::FromWide(target.Path))
                    .Found;
     if (found != targets.size()) Fail("lookup misses");

@@ -4,8 +4,8 @@
 #include <atomic>
 #include <exception>
 
+#include "install/EntryFile.h"
 #include "install/InstallFolder.h"
-#include "install/LocaleNameComparer.h"
 #include "payload/Manifest.h"
 #include "platform/Handles.h"
 #include "platform/Text.h"
@@ -46,27 +46,15 @@ std::wstring TemporaryNameBeside(const std::wstring& target) {
   return folder + L"~zarvo" + std::to_wstring(::GetCurrentProcessId()) + L"-" + std::to_wstring(++counter) + L".tmp";
 }
 
-// Writes `content` whole to a new file at `path`; the code of the failure, or 0. A file that
-// could not be written whole is removed again.
-DWORD WriteNewFile(const std::wstring& path, const std::vector<std::uint8_t>& content) {
-  DWORD failure = 0;
-  {
-    platform::UniqueFile file(::CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                                            FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!file) return ::GetLastError();
-    DWORD written = 0;
-    // One write; its count and then the file's size must both be the content's length.
-    if (!content.empty() &&
-        !::WriteFile(file.get(), content.data(), static_cast<DWORD>(content.size()), &written, nullptr))
-      failure = ::GetLastError();
-    else if (written != content.size())
-      failure = ERROR_DISK_FULL;
-    LARGE_INTEGER size{};
-    if (failure == 0 && (!::GetFileSizeEx(file.get(), &size) || size.QuadPart != static_cast<LONGLONG>(content.size())))
-      failure = ERROR_DISK_FULL;
+std::optional<TInstallFailure> FailureOf(std::u16string_view path, const TEntryFileResult& result) {
+  switch (result.Outcome) {
+    case TEntryFileResult::TOutcome::Written:
+      return std::nullopt;
+    case TEntryFileResult::TOutcome::Damaged:
+      return FileFailure(path, TFailureReason::DamagedEntry);
+    default:
+      return FileFailure(path, ReasonFor(result.Code), result.Code);
   }
-  if (failure != 0) ::DeleteFileW(path.c_str());
-  return failure;
 }
 
 // True when another program has the file open in a way that keeps others out.
@@ -110,24 +98,31 @@ void SetFileStamp(const std::wstring& path, payload::TDateTime time) {
 
 std::optional<TInstallFailure> InstallFile(TPayload& payload, const std::wstring& installDir, std::u16string_view path) {
   if (!payload::UnsafePathProblem(path).empty()) return FileFailure(path, TFailureReason::OutsideFolder);
-  const LocaleNameComparer comparer;
   const payload::ArchiveItemLookup entry =
-      payload::FindArchiveItem(payload.ArchiveContent, payload.ArchiveItems, comparer, path);
+      payload::FindArchiveItem(payload.ArchiveContent, payload.ArchiveItems, payload.ArchiveIndex, path);
   // A line without its entry would only empty the user's file.
   if (!entry.Found) return FileFailure(path, TFailureReason::MissingEntry);
-  std::vector<std::uint8_t> content;
-  try {
-    content = payload::InflateArchiveItem(payload.ArchiveStream, entry.Item);
-  } catch (const std::exception&) {
-    return FileFailure(path, TFailureReason::DamagedEntry);
-  }
 
   const std::wstring target = installDir + ToWide(path);
-  // A failure here is the file's creation's to report.
-  CreateFolders(target.substr(0, target.find_last_of(L"\\/")));
+  // A file that is not there yet is written in its place: no earlier content can be lost, and a
+  // failure removes it again. Its creation time is set through the handle it is written with.
+  FILETIME creation;
+  const FILETIME* stamp = DateTimeToFileTime(entry.Item.FDate, creation) ? &creation : nullptr;
+  TEntryFileResult fresh = WriteEntryFile(target, payload.ArchiveStream, entry.Item, stamp);
+  if (fresh.Outcome == TEntryFileResult::TOutcome::NotCreated && fresh.Code == ERROR_PATH_NOT_FOUND) {
+    // A failure here is the file's creation's to report.
+    CreateFolders(target.substr(0, target.find_last_of(L"\\/")));
+    fresh = WriteEntryFile(target, payload.ArchiveStream, entry.Item, stamp);
+  }
+  const bool exists = fresh.Outcome == TEntryFileResult::TOutcome::NotCreated &&
+                      (fresh.Code == ERROR_FILE_EXISTS || fresh.Code == ERROR_ALREADY_EXISTS);
+  if (!exists) return FailureOf(path, fresh);
+
+  // An existing file: the new content goes beside it, whole and checked, before it is replaced.
   const std::wstring temporary = TemporaryNameBeside(target);
-  if (const DWORD code = WriteNewFile(temporary, content); code != 0)
-    return FileFailure(path, ReasonFor(code), code);
+  if (const TEntryFileResult written = WriteEntryFile(temporary, payload.ArchiveStream, entry.Item);
+      written.Outcome != TEntryFileResult::TOutcome::Written)
+    return FailureOf(path, written);
 
   // Read-only, hidden and system would keep the replacement out; they come back if it fails.
   const DWORD oldAttributes = ::GetFileAttributesW(target.c_str());
