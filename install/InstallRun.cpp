@@ -43,7 +43,7 @@ std::wstring TemporaryNameBeside(const std::wstring& target) {
   static std::atomic<unsigned> counter{0};
   std::size_t slash = target.find_last_of(L"\\/");
   const std::wstring folder = slash == std::wstring::npos ? std::wstring() : target.substr(0, slash + 1);
-  return folder + L"~zarvo" + std::to_wstring(::GetCurrentProcessId()) + L"-" + std::to_wstring(++counter) + L".tmp";
+  return folder + L"~zarvo" + platform::FromUtf8(std::to_string(::GetCurrentProcessId()) + "-" + std::to_string(++counter)) + L".tmp";
 }
 
 std::optional<TInstallFailure> FailureOf(std::u16string_view path, const TEntryFileResult& result) {

@@ -818,7 +818,9 @@ class FullDisk : public InstallScene {
     const fs::path install = fs::path(std::wstring(drive, drive + std::strlen(drive)) + L"\\Zarvo");
     std::error_code ignored;
     fs::remove_all(install, ignored);
-    if (old) ASSERT_NO_FATAL_FAILURE(WriteBytes(install / "big.bin", *old));
+    if (old) {
+      ASSERT_NO_FATAL_FAILURE(WriteBytes(install / "big.bin", *old));
+    }
     // Not much to compress away; the payload stays small while the file is 3 MB.
     std::string big(3u << 20, '\0');
     std::uint32_t state = 12345;
@@ -834,7 +836,9 @@ class FullDisk : public InstallScene {
     ASSERT_TRUE(note.has_value());
     EXPECT_EQ(*note, EnglishNote + L"\r\n\r\nFiles not installed:\r\nbig.bin - disk full");
     EXPECT_EQ(CloseWithEnter(process, setup), std::optional<DWORD>(0));
-    if (old) EXPECT_EQ(ReadBytes(install / "big.bin"), *old);
+    if (old) {
+      EXPECT_EQ(ReadBytes(install / "big.bin"), *old);
+    }
     EXPECT_EQ(ReadBytes(install / "small.txt"), "small");
     EXPECT_EQ(Tree(install), expected);
     fs::remove_all(install, ignored);
