@@ -1,0 +1,91 @@
+#!/usr/bin/env bash
+# One command for the install benchmark table, on the shipped 32-bit build under Wine (WoW64):
+# the whole install against inflate + plain write (1,200 files, 240 MB), 4,000 against 40,000
+# small files (install, plain writer, selection pass, lookups), one entry of 1.6 GB with the peak
+# memory, the packer's build and plan at 4,000 and 40,000 lines (native), and the setup's size.
+#   bench/run.sh      (the table on standard output; every run's own report in build/bench-32.log)
+set -eu
+root=$(cd "$(dirname "$0")/.." && pwd)
+log=$root/build/bench-32.log
+mkdir -p "$root/build"
+: >"$log"
+
+cd "$root"
+cmake --preset win32 >/dev/null && cmake --build --preset win32 --target ZarvoFRE zarvo-install-bench >>"$log"
+cmake --preset native >/dev/null && cmake --build --preset native --target zarvo-pack >>"$log"
+
+export WINEPREFIX=${ZARVO_BENCH_PREFIX:-$root/build/wineprefix32}
+export WINEDEBUG=-all LC_ALL=C.UTF-8 WINEDLLOVERRIDES='mscoree,mshtml=;winemenubuilder.exe=d'
+# A 32-bit program needs a prefix made by the WoW64 loader.
+[ -d "$WINEPREFIX/drive_c/windows/syswow64" ] || /usr/lib/wine/wine wineboot -i >/dev/null 2>&1 </dev/null
+work=$(mktemp -d)
+/usr/lib/wine/wineserver -p >/dev/null 2>&1 </dev/null
+trap '/usr/lib/wine/wineserver -k >/dev/null 2>&1 || true; rm -rf "$work"' EXIT
+
+# The bench's summary line of one run; its whole output goes to the log (through a file: Wine's
+# helpers would keep a pipe open).
+run() {
+  local out=$work/out
+  /usr/lib/wine/wine "$root/build/win32/bench/zarvo-install-bench.exe" "$@" >"$out" 2>&1 </dev/null || {
+    cat "$out" >>"$log"; echo "bench failed: $*" >&2; exit 1; }
+  cat "$out" >>"$log"
+  grep '^summary' "$out" | tail -1
+}
+field() { sed -n "s/.* $2=\([^ ]*\).*/\1/p" <<<" $1"; }
+
+echo "1,200 files / 240 MB..." >&2
+large=$(run --files 1200 --size 240 --rounds 3 --no-replace)
+echo "4,000 small files..." >&2
+small=$(run --files 4000 --size 8 --rounds 3 --quick)
+echo "40,000 small files..." >&2
+many=$(run --files 40000 --size 80 --rounds 1 --quick)
+echo "one entry of 1.6 GB..." >&2
+big=$(run --big 1600)
+
+# The packer, natively: build and plan of a product of N empty-ish files.
+packer() {
+  local n=$1 dir=$work/product-$1
+  python3 - "$dir" "$n" <<'PY'
+import os, sys
+d, n = sys.argv[1], int(sys.argv[2])
+os.makedirs(d)
+with open(os.path.join(d, "list.txt"), "w", newline="") as m:
+    for i in range(n):
+        sub = "f%03d" % (i % 500)
+        os.makedirs(os.path.join(d, "p", sub), exist_ok=True)
+        open(os.path.join(d, "p", sub, "file%d.txt" % i), "w").write("x%d" % i)
+        m.write("%s\\file%d.txt||#|\r\n" % (sub, i))
+PY
+  mkdir -p "$dir/install"
+  local t0 t1 t2
+  t0=$(date +%s.%N)
+  "$root/build/native/tools/zarvo-pack" build --manifest "$dir/list.txt" --root "$dir/p" -o "$dir/payload.bin"
+  t1=$(date +%s.%N)
+  "$root/build/native/tools/zarvo-pack" plan "$dir/payload.bin" --dir "$dir/install" >/dev/null
+  t2=$(date +%s.%N)
+  echo "$(echo "$t1 - $t0" | bc) $(echo "$t2 - $t1" | bc)"
+}
+echo "packer at 4,000 and 40,000 lines..." >&2
+read -r build4 plan4 < <(packer 4000)
+read -r build40 plan40 < <(packer 40000)
+
+size=$(stat -c %s "$root/build/win32/app/ZarvoFRE.exe")
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
+
+cat <<TABLE
+
+| Measure (32-bit build under Wine, one run) | Figure | Target |
+|---|---|---|
+| Install of 1,200 files / 240 MB vs inflate + plain write | $(field "$large" over_inflate_plain)x ($(field "$large" install) s vs $(field "$large" inflate_plain) s) | at most 1.15x |
+| Install of 4,000 small files vs plain writer | $(field "$small" over_plain)x ($(field "$small" install) s vs $(field "$small" plain) s) | |
+| Install of 40,000 small files vs plain writer | $(field "$many" over_plain)x ($(field "$many" install) s vs $(field "$many" plain) s) | at most 1.5x |
+| Install, 40,000 vs 4,000 files | $(ratio "$(field "$many" install)" "$(field "$small" install)")x | at most 15x |
+| Selection pass into an empty folder, 40,000 vs 4,000 | $(ratio "$(field "$many" select_empty)" "$(field "$small" select_empty)")x ($(field "$many" select_empty) s vs $(field "$small" select_empty) s) | at most 15x |
+| Selection pass over the installed folder, 40,000 vs 4,000 | $(ratio "$(field "$many" select_full)" "$(field "$small" select_full)")x ($(field "$many" select_full) s vs $(field "$small" select_full) s) | at most 15x |
+| Entry lookups of every file, 40,000 vs 4,000 | $(ratio "$(field "$many" lookup)" "$(field "$small" lookup)")x ($(field "$many" lookup) s vs $(field "$small" lookup) s) | at most 15x |
+| zarvo-pack build, 40,000 vs 4,000 lines (native) | $(ratio "$build40" "$build4")x ($build40 s vs $build4 s) | at most 15x |
+| zarvo-pack plan, 40,000 vs 4,000 lines (native) | $(ratio "$plan40" "$plan4")x ($plan40 s vs $plan4 s) | at most 15x |
+| One 1.6 GB entry: peak working set / peak commit | $(field "$big" peak_working_set_mb) MB / $(field "$big" peak_commit_mb) MB, $(field "$big" seconds) s | under 200 MB |
+| ZarvoFRE.exe (32-bit, sample product) | $size bytes | at most 400 KB |
+TABLE
+echo "full output: $log" >&2
