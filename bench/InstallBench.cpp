@@ -212,7 +212,10 @@ std::vector<PlannedFile> PlanFiles(const Options& options) {
       file.Flags = "O";
     } else {
       const Folder& folder = Folders[i % FolderCount];
-      file.Name = std::string(folder.Path) + "f" + std::to_string(i) + folder.Extension;
+      // At most 500 files a folder, whatever the count: a folder's own size costs each new name
+      // (Wine looks through the folder for the name in every case), and that is not the run's.
+      file.Name = std::string(folder.Path) + "p" + std::to_string(i / (500 * FolderCount)) + "\\f" +
+                  std::to_string(i) + folder.Extension;
       file.Incompressible = folder.Incompressible;
       if (i % 3 == 0) file.Flags = "F";  // the edition's own files
     }
