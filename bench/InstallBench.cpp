@@ -65,6 +65,7 @@ struct Options {
   bool Replacement = true;
   bool Quick = false;       // only the install run, the plain writers and the selection
   int BigMegabytes = 0;     // nonzero: install one entry of this size instead, and watch memory
+  int DirectoryEntries = 0; // nonzero: time the opening of a payload of this many entries instead
   std::wstring Parent;  // the work folder is made inside it
 };
 
@@ -79,7 +80,8 @@ void Usage() {
       "  --no-replace  skip the install over a folder of older files\n"
       "  --quick       only the install run, the plain writers and the selection pass\n"
       "  --big MB      install one entry of MB megabytes (it packs to about a thousandth) and\n"
-      "                report the peak memory while it is inflated and written\n");
+      "                report the peak memory while it is inflated and written\n"
+      "  --directory N time the directory read and the name index of N entries, and N lookups\n");
 }
 
 Options ParseOptions(int argc, wchar_t** argv) {
@@ -103,6 +105,8 @@ Options ParseOptions(int argc, wchar_t** argv) {
     } else if (option == L"--quick") {
       options.Quick = true;
       options.Replacement = false;
+    } else if (option == L"--directory") {
+      options.DirectoryEntries = std::wcstol(value().c_str(), nullptr, 10);
     } else if (option == L"--big") {
       options.BigMegabytes = std::wcstol(value().c_str(), nullptr, 10);
     } else if (option == L"--help" || option == L"-h") {
@@ -353,6 +357,38 @@ void CheckNoFailures(const install::TInstallFailures& failures) {
 
 std::wstring WorkParent(const Options& options);
 
+// The opening of a payload of many empty entries: the directory walk alone, then as the setup
+// opens it (walk and name index), then every name looked up, in turns.
+int RunDirectory(const Options& options) {
+  Bytes archive;
+  for (int i = 0; i < options.DirectoryEntries; ++i) {
+    const std::string number = std::to_string(i);
+    tools::AppendEntry(archive, "data\\Папка " + std::to_string(i % 100) + "\\file" + number + ".txt", Bytes(), 0);
+  }
+  Samples walk, opening, lookups;
+  for (int round = 0; round < options.Rounds; ++round) {
+    install::TPayload payload;
+    payload.ArchiveStream = payload::ArchiveStream(archive);
+    auto started = Clock::now();
+    payload::LoadArchiveIndex(payload.ArchiveStream, payload.ArchiveContent, payload.ArchiveItems);
+    walk.Values.push_back(Seconds(started));
+    started = Clock::now();
+    install::ReadPayloadDirectory(payload);
+    opening.Values.push_back(Seconds(started));
+    started = Clock::now();
+    std::size_t found = 0;
+    for (const std::u16string& name : payload.ArchiveContent)
+      found += payload::FindArchiveItem(payload.ArchiveContent, payload.ArchiveItems, payload.ArchiveIndex, name).Found;
+    lookups.Values.push_back(Seconds(started));
+    if (found != payload.ArchiveContent.size()) Fail("lookup misses");
+  }
+  std::printf("%d entries, %d rounds, medians: directory walk %.3f s, walk + name index %.3f s, every name looked up "
+              "%.3f s\n", options.DirectoryEntries, options.Rounds, walk.Median(), opening.Median(), lookups.Median());
+  std::printf("summary entries=%d walk=%.4f opening=%.4f lookups=%.4f\n", options.DirectoryEntries, walk.Median(),
+              opening.Median(), lookups.Median());
+  return 0;
+}
+
 // One entry of options.BigMegabytes of zero bytes, deflated a piece at a time (a 32-bit process
 // could not hold it whole), installed into an empty folder by the install run.
 int RunBigEntry(const Options& options) {
@@ -430,6 +466,7 @@ std::wstring WorkParent(const Options& options) {
 
 int Run(const Options& options) {
   if (options.BigMegabytes > 0) return RunBigEntry(options);
+  if (options.DirectoryEntries > 0) return RunDirectory(options);
   std::wstring parent = options.Parent;
   if (parent.empty()) {
     wchar_t temp[MAX_PATH + 1];

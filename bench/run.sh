@@ -2,7 +2,8 @@
 # One command for the install benchmark table, on the shipped 32-bit build under Wine (WoW64):
 # the whole install against inflate + plain write (1,200 files, 240 MB), 4,000 against 40,000
 # small files (install, plain writer, selection pass, lookups), one entry of 1.6 GB with the peak
-# memory, the packer's build and plan at 4,000 and 40,000 lines (native), and the setup's size.
+# memory, the opening of a payload of 100,000 entries, the packer's build and plan at 4,000 and
+# 40,000 lines (native), and the setup's size.
 #   bench/run.sh      (the table on standard output; every run's own report in build/bench-32.log)
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -39,6 +40,8 @@ echo "4,000 small files..." >&2
 small=$(run --files 4000 --size 8 --rounds 3 --quick)
 echo "40,000 small files..." >&2
 many=$(run --files 40000 --size 80 --rounds 1 --quick)
+echo "a directory of 100,000 entries..." >&2
+directory=$(run --directory 100000 --rounds 3)
 echo "one entry of 1.6 GB through the install run..." >&2
 big=$(run --big 1600)
 
@@ -131,6 +134,8 @@ cat <<TABLE
 | Entry lookups of every file, 40,000 vs 4,000 | $(ratio "$(field "$many" lookup)" "$(field "$small" lookup)")x ($(field "$many" lookup) s vs $(field "$small" lookup) s) | at most 15x |
 | zarvo-pack build, 40,000 vs 4,000 lines (native) | $(ratio "$build40" "$build4")x ($build40 s vs $build4 s) | at most 15x |
 | zarvo-pack plan, 40,000 vs 4,000 lines (native) | $(ratio "$plan40" "$plan4")x ($plan40 s vs $plan4 s) | at most 15x |
+| Opening a payload of 100,000 entries: directory walk / walk + name index | $(field "$directory" walk) s / $(field "$directory" opening) s | well under 1 s |
+| 100,000 lookups through the index | $(field "$directory" lookups) s | |
 | One 1.6 GB entry, the shipped setup (Enter on its window): peak resident memory | $(( $(field "$setup_big" peak_kb) / 1024 )) MB, about $(field "$setup_big" seconds) s | under 200 MB |
 | One 1.6 GB entry, the install run in the bench: peak working set / peak commit | $(field "$big" peak_working_set_mb) MB / $(field "$big" peak_commit_mb) MB, $(field "$big" seconds) s to install | under 200 MB |
 | ZarvoFRE.exe (32-bit, sample product) | $size bytes | at most 400 KB |
