@@ -1,8 +1,6 @@
 // The locale-aware name comparison.
 #include "install/LocaleNameComparer.h"
 
-#include <windows.h>
-
 #include <limits>
 #include <string>
 
@@ -12,7 +10,7 @@ bool LocaleNameComparer::Equal(std::u16string_view left, std::u16string_view rig
   constexpr std::size_t maxLength = static_cast<std::size_t>(std::numeric_limits<int>::max());
   if (left.size() > maxLength || right.size() > maxLength) return false;
   if (left.empty() || right.empty()) return left.empty() && right.empty();
-  return CompareStringW(LOCALE_USER_DEFAULT, NORM_IGNORECASE,
+  return CompareStringW(locale_, NORM_IGNORECASE,
                         reinterpret_cast<const wchar_t*>(left.data()),
                         static_cast<int>(left.size()),
                         reinterpret_cast<const wchar_t*>(right.data()),
@@ -31,13 +29,13 @@ bool LocaleNameComparer::MakeKey(std::u16string_view name, std::string& key) con
   // Most keys fit in a few bytes a character; a longer one is asked for its size first.
   key.resize(name.size() * 6 + 16);
   const auto mapInto = [&] {
-    return LCMapStringW(LOCALE_USER_DEFAULT, flags, source, length, reinterpret_cast<wchar_t*>(key.data()),
+    return LCMapStringW(locale_, flags, source, length, reinterpret_cast<wchar_t*>(key.data()),
                         static_cast<int>(key.size()));
   };
   int bytes = mapInto();
   if (bytes == 0) {
     if (::GetLastError() != ERROR_INSUFFICIENT_BUFFER) return false;
-    const int needed = LCMapStringW(LOCALE_USER_DEFAULT, flags, source, length, nullptr, 0);
+    const int needed = LCMapStringW(locale_, flags, source, length, nullptr, 0);
     if (needed <= 0) return false;
     key.resize(static_cast<std::size_t>(needed));
     bytes = mapInto();

@@ -113,8 +113,15 @@ std::u16string Mapped(const std::u16string& name, DWORD flags) {
   return FromWide(out);
 }
 
-TEST(LocaleNameKeyTest, TwoNamesHaveTheSameKeyExactlyWhenTheComparisonFindsThemEqual) {
-  const LocaleNameComparer comparer;
+struct LocaleCase {
+  const char* Name;
+  LCID Locale;
+};
+
+class LocaleNameKeyTest : public ::testing::TestWithParam<LocaleCase> {};
+
+TEST_P(LocaleNameKeyTest, TwoNamesHaveTheSameKeyExactlyWhenTheComparisonFindsThemEqual) {
+  const LocaleNameComparer comparer(GetParam().Locale);
   std::vector<std::u16string> names = HardNames();
   for (const std::u16string& name : HardNames())
     for (const DWORD flags : {LCMAP_UPPERCASE, LCMAP_LOWERCASE, LCMAP_FULLWIDTH, LCMAP_HALFWIDTH})
@@ -133,6 +140,14 @@ TEST(LocaleNameKeyTest, TwoNamesHaveTheSameKeyExactlyWhenTheComparisonFindsThemE
   // Not a list of strangers: case and width variants meet.
   EXPECT_GT(equalPairs, names.size());
 }
+
+// The user's locale, and locales whose rules differ where names differ: Turkish dotted and
+// dotless i, Russian, German sharp s, Greek sigma, Japanese kana and widths.
+INSTANTIATE_TEST_SUITE_P(Locales, LocaleNameKeyTest,
+                         ::testing::Values(LocaleCase{"user", LOCALE_USER_DEFAULT}, LocaleCase{"tr_TR", 0x041F},
+                                           LocaleCase{"ru_RU", 0x0419}, LocaleCase{"de_DE", 0x0407},
+                                           LocaleCase{"el_GR", 0x0408}, LocaleCase{"ja_JP", 0x0411}),
+                         [](const auto& info) { return std::string(info.param.Name); });
 
 TEST(LocaleNameIndexTest, FindsWhatTheSearchFromTheFirstEntryFinds) {
   ArchiveBuilder builder;
