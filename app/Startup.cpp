@@ -3,10 +3,6 @@
 
 #include <windows.h>
 
-#include <shellapi.h>
-
-#include <memory>
-
 #include "app/OemCodePage.h"
 #include "app/SingleInstance.h"
 
@@ -15,20 +11,32 @@ namespace {
 
 constexpr LCID RussianLocale = 1049;
 
-struct LocalFreer {
-  void operator()(wchar_t** arguments) const { ::LocalFree(arguments); }
-};
+bool IsBlank(wchar_t c) { return c == L' ' || c == L'\t'; }
 
 }  // namespace
 
 std::vector<std::wstring> SplitCommandLine(const wchar_t* commandLine) {
-  std::vector<std::wstring> result;
-  if (!commandLine || !*commandLine) return result;
-  int count = 0;
-  const std::unique_ptr<wchar_t*, LocalFreer> arguments(::CommandLineToArgvW(commandLine, &count));
-  if (!arguments) return result;
-  for (int i = 1; i < count; ++i) result.emplace_back(arguments.get()[i]);
-  return result;
+  std::vector<std::wstring> arguments;
+  if (!commandLine) return arguments;
+  const wchar_t* c = commandLine;
+  while (true) {
+    while (IsBlank(*c)) ++c;
+    if (!*c) break;
+    // Quotes group blanks and are dropped; a backslash is an ordinary character, so a quoted
+    // folder may end in one: "C:\Program Folder\".
+    std::wstring argument;
+    bool quoted = false;
+    for (; *c && (quoted || !IsBlank(*c)); ++c) {
+      if (*c == L'"')
+        quoted = !quoted;
+      else
+        argument.push_back(*c);
+    }
+    arguments.push_back(std::move(argument));
+  }
+  // The program's own name comes first.
+  if (!arguments.empty()) arguments.erase(arguments.begin());
+  return arguments;
 }
 
 std::vector<std::wstring> TProgramStartup::Arguments() const { return SplitCommandLine(::GetCommandLineW()); }

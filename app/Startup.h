@@ -9,7 +9,8 @@
 
 namespace zarvo::app {
 
-// The arguments after the program's own name, split as the system splits a command line.
+// The arguments after the program's own name: separated by blanks and tabs, double quotes group
+// blanks and are removed, a backslash is an ordinary character (a quoted folder may end in one).
 std::vector<std::wstring> SplitCommandLine(const wchar_t* commandLine);
 
 class TProgramStartup final : public ui::TStartup {

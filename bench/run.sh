@@ -5,6 +5,7 @@
 # memory, the opening of a payload of 100,000 entries, the packer's build and plan at 4,000 and
 # 40,000 lines (native), and the setup's size.
 #   bench/run.sh      (the table on standard output; every run's own report in build/bench-32.log)
+# ZARVO_DISPLAY chooses the virtual screen of the 32-bit session (default :78).
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 log=$root/build/bench-32.log
@@ -15,22 +16,22 @@ cd "$root"
 cmake --preset win32 >/dev/null && cmake --build --preset win32 --target ZarvoFRE zarvo-install-bench >>"$log"
 cmake --preset native >/dev/null && cmake --build --preset native --target zarvo-pack >>"$log"
 
-export WINEPREFIX=${ZARVO_BENCH_PREFIX:-$root/build/wineprefix32}
-export WINEDEBUG=-all LC_ALL=C.UTF-8 WINEDLLOVERRIDES='mscoree,mshtml=;winemenubuilder.exe=d'
-# A 32-bit program needs a prefix made by the WoW64 loader.
-[ -d "$WINEPREFIX/drive_c/windows/syswow64" ] || /usr/lib/wine/wine wineboot -i >/dev/null 2>&1 </dev/null
+# The 32-bit Wine session (its own prefix and screen; see scripts/wine-env).
+export ZARVO_WINE_BITS=32
+"$root/scripts/wine-session" start
+source "$root/scripts/wine-env"
+export DISPLAY=:$zarvo_display_number
 work=$(mktemp -d)
-/usr/lib/wine/wineserver -p >/dev/null 2>&1 </dev/null
-trap '/usr/lib/wine/wineserver -k >/dev/null 2>&1 || true; rm -rf "$work"' EXIT
+trap 'rm -rf "$work"' EXIT
 
-# The bench's summary line of one run; its whole output goes to the log (through a file: Wine's
-# helpers would keep a pipe open).
+# The bench's summary line of one run; its whole output goes to the log. Wine's console ends
+# lines with CR LF.
 run() {
   local out=$work/out
-  /usr/lib/wine/wine "$root/build/win32/bench/zarvo-install-bench.exe" "$@" >"$out" 2>&1 </dev/null || {
+  "$root/scripts/wine-run32" "$root/build/win32/bench/zarvo-install-bench.exe" "$@" >"$out" 2>&1 || {
     cat "$out" >>"$log"; echo "bench failed: $*" >&2; exit 1; }
-  cat "$out" >>"$log"
-  grep '^summary' "$out" | tail -1
+  tr -d '\r' <"$out" >>"$log"
+  tr -d '\r' <"$out" | grep '^summary' | tail -1
 }
 field() { sed -n "s/.* $2=\([^ ]*\).*/\1/p" <<<" $1"; }
 
@@ -56,11 +57,9 @@ setup_big_entry() {
   "$root/scripts/make-setup.sh" --manifest "$dir/list.txt" --root "$dir/product" -o "$dir/ZarvoFRE.exe" >>"$log" 2>&1 ||
     { echo "make-setup.sh failed" >&2; exit 1; }
   rm -f "$dir/product/big.bin"
-  env -u WINEPREFIX ZARVO_DISPLAY="${ZARVO_DISPLAY:-77}" "$root/scripts/wine-session" start
-  export DISPLAY=:${ZARVO_DISPLAY:-77}
   local folder=$WINEPREFIX/drive_c/zarvo-big-entry
   rm -rf "$folder"
-  /usr/lib/wine/wine "$dir/ZarvoFRE.exe" /update 'C:\zarvo-big-entry\' >"$work/setup.out" 2>&1 </dev/null &
+  "$zarvo_wine" "$dir/ZarvoFRE.exe" /update 'C:\zarvo-big-entry\' >"$work/setup.out" 2>&1 </dev/null &
   local pid=$! window peak=0 now
   window=$(timeout 60 xdotool search --sync --name "Zarvo LITE" 2>/dev/null | head -n 1) || true
   [ -n "$window" ] || { echo "no setup window" >&2; kill "$pid"; exit 1; }

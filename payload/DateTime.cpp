@@ -61,6 +61,28 @@ std::string Hex(std::uint32_t value) {
   return text;
 }
 
+// The calendar day of a value and the milliseconds since that day's midnight, rounded.
+struct DayAndTime {
+  std::int64_t Day = 0;
+  std::int64_t Milliseconds = 0;
+};
+
+DayAndTime SplitDateTime(TDateTime value) {
+  if (!std::isfinite(value) || std::fabs(value) > 3'000'000.0)
+    throw InvalidDateTimeError("date-time value out of range");
+  DayAndTime split;
+  split.Day = static_cast<std::int64_t>(std::trunc(value));
+  split.Milliseconds =
+      std::llround(std::fabs(value - static_cast<double>(split.Day)) * MillisecondsPerDay);
+  // Rounded up to midnight: the next calendar day, also before the base day, where the time
+  // counts forward from the day's midnight as well.
+  if (split.Milliseconds >= MillisecondsPerDay) {
+    split.Milliseconds -= MillisecondsPerDay;
+    ++split.Day;
+  }
+  return split;
+}
+
 }  // namespace
 
 TDateTime EncodeDateTime(const DateTimeFields& fields) {
@@ -74,18 +96,13 @@ TDateTime EncodeDateTime(const DateTimeFields& fields) {
   return day >= 0 ? static_cast<double>(day) + time : static_cast<double>(day) - time;
 }
 
+std::int64_t DateTimeToMilliseconds(TDateTime value) {
+  const DayAndTime split = SplitDateTime(value);
+  return split.Day * MillisecondsPerDay + split.Milliseconds;
+}
+
 DateTimeFields DecodeDateTime(TDateTime value) {
-  if (!std::isfinite(value) || std::fabs(value) > 3'000'000.0)
-    throw InvalidDateTimeError("date-time value out of range");
-  std::int64_t day = static_cast<std::int64_t>(std::trunc(value));
-  std::int64_t milliseconds =
-      std::llround(std::fabs(value - static_cast<double>(day)) * MillisecondsPerDay);
-  // Rounded up to midnight: the next calendar day, also before the base day, where the time
-  // counts forward from the day's midnight as well.
-  if (milliseconds >= MillisecondsPerDay) {
-    milliseconds -= MillisecondsPerDay;
-    ++day;
-  }
+  const auto [day, milliseconds] = SplitDateTime(value);
   DateTimeFields fields;
   CivilFromDays(day - UnixEpochDay, fields.Year, fields.Month, fields.Day);
   fields.Millisecond = static_cast<int>(milliseconds % 1000);

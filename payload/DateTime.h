@@ -40,6 +40,12 @@ TDateTime EncodeDateTime(const DateTimeFields& fields);
 // The inverse of EncodeDateTime, rounded to the millisecond.
 DateTimeFields DecodeDateTime(TDateTime value);
 
+// The moment as whole milliseconds since 1899-12-30 00:00, rounded to the millisecond: the unit in
+// which two date-times are compared. Doubles that went through different arithmetic (x87 keeps
+// more bits than a double has) may differ in the last bit for the same moment; these do not.
+// Values outside the calendar throw InvalidDateTimeError, as DecodeDateTime does.
+std::int64_t DateTimeToMilliseconds(TDateTime value);
+
 // Date in the high 16 bits, time in the low 16 bits. 0 gives exactly 0; any other value must
 // be a valid moment (month 1-12, a day the month has, hour <= 23, minute <= 59, seconds field
 // <= 29), else InvalidDateTimeError.

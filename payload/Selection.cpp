@@ -25,7 +25,8 @@ bool MustDrop(std::u16string_view line, std::u16string_view installDir, char16_t
   if (Holds(flags, u'K') || forced) return false;
   const TFileItem entry = findArchiveItem(parts.Path).Item;
   const FileStampAndSize existing = GetFileStampAndSize(probe, fullPath);
-  return entry.Size == existing.Size && existing.Stamp >= entry.FDate;
+  return entry.Size == existing.Size &&
+         DateTimeToMilliseconds(existing.Stamp) >= DateTimeToMilliseconds(entry.FDate);
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The main job: builds the setup with the bundled sample product (32- and 64-bit), shows what its
-# payload holds, and runs the 64-bit build under Wine.
+# payload holds, and runs the shipped 32-bit setup under the 32-bit Wine.
 #   On a display of the caller's (DISPLAY set, not ours): opens the setup window and waits for it.
 #   Otherwise on our virtual screen: "/update" into a fresh folder, a screenshot of the ready
 #   window, Enter to install, a screenshot of the finished one, what was installed and where,
@@ -8,6 +8,7 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
+export ZARVO_WINE_BITS=32
 trap '"$root/scripts/wine-session" stop' EXIT
 "$root/scripts/build.sh"
 
@@ -20,13 +21,13 @@ empty=$(mktemp -d)
 build/native/tools/zarvo-pack plan "$payload" --dir "$empty"
 rmdir "$empty"
 
-export WINEPREFIX=${WINEPREFIX:-$root/build/wineprefix} WINEDEBUG=-all LC_ALL=C.UTF-8
-export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=;winemenubuilder.exe=d}
-wine=/usr/lib/wine/wine64
-setup=build/win64/app/ZarvoFRE.exe
-our_display=":${ZARVO_DISPLAY:-77}"
+source "$root/scripts/wine-env"
+wine=$zarvo_wine
+setup=build/win32/app/ZarvoFRE.exe
+our_display=":$zarvo_display_number"
 caller_display=${DISPLAY:-}
 "$root/scripts/wine-session" start
+echo "== the shipped 32-bit setup: $setup ($(stat -c %s "$setup") bytes), run by $wine (WoW64) =="
 
 if [ -n "$caller_display" ] && [ "$caller_display" != "$our_display" ]; then
   echo "== opening $setup on display $caller_display; close the window to end =="

@@ -151,9 +151,15 @@ void TApplication::Dispatch(MSG& message) {
   ::DispatchMessageW(&message);
 }
 
-void TApplication::ProcessMessages() {
+void TApplication::ProcessMessages() { Pump(PM_REMOVE); }
+
+void TApplication::ProcessMessagesExceptPaint() {
+  Pump(PM_REMOVE | PM_QS_INPUT | PM_QS_POSTMESSAGE | PM_QS_SENDMESSAGE);
+}
+
+void TApplication::Pump(UINT peekFlags) {
   MSG message;
-  while (::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+  while (::PeekMessageW(&message, nullptr, 0, 0, peekFlags)) {
     if (message.message == WM_QUIT) {
       FTerminated = true;
       continue;

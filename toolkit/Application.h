@@ -70,6 +70,10 @@ public:
   void Run();
   // Handles the messages waiting now, once each, and returns.
   void ProcessMessages();
+  // The same without repainting: input, posted and sent messages are handled, and the windows'
+  // invalid parts wait for a later ProcessMessages. For a long run that keeps the window alive
+  // between steps faster than anyone could see it painted.
+  void ProcessMessagesExceptPaint();
   bool Terminated() const { return FTerminated; }
   void Terminate();
 
@@ -120,6 +124,7 @@ public:
 
 private:
   void Dispatch(MSG& message);
+  void Pump(UINT peekFlags);
 
   std::optional<platform::ComApartment> FCom;
   std::wstring FTitle;

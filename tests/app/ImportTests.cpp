@@ -82,6 +82,18 @@ INSTANTIATE_TEST_SUITE_P(
         Program{"Controls64", ZARVO_WIN64_CONTROLS_SAMPLE, kAmd64, {"gdi32.dll", "ole32.dll"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+constexpr std::uint16_t kLargeAddressAware = 0x0020;  // IMAGE_FILE_LARGE_ADDRESS_AWARE
+
+// A 32-bit program gets 4 GB of address space on 64-bit Windows only with this flag: room for the
+// mapped payload beside the buffers. A 64-bit program has it by default.
+TEST_P(ImportTest, IsLargeAddressAware) {
+  const Program& program = GetParam();
+  ASSERT_TRUE(fs::exists(program.path)) << program.path << " is missing";
+  const PeImports image = ReadPeImports(ReadBytes(program.path));
+  EXPECT_EQ(image.characteristics & kLargeAddressAware, kLargeAddressAware)
+      << program.name << " characteristics 0x" << std::hex << image.characteristics;
+}
+
 TEST(PeImportsTest, ACutFileIsRefusedNotReadShort) {
   ASSERT_TRUE(fs::exists(ZARVO_WIN64_SETUP)) << ZARVO_WIN64_SETUP << " is missing";
   const std::vector<std::uint8_t> bytes = ReadBytes(ZARVO_WIN64_SETUP);

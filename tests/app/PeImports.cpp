@@ -61,6 +61,7 @@ class Image {
     const std::size_t pe = reader_.U32(0x3C);
     if (reader_.U32(pe) != 0x00004550) throw PeError("no PE signature");
     machine_ = static_cast<std::uint16_t>(reader_.U16(pe + 4));
+    characteristics_ = static_cast<std::uint16_t>(reader_.U16(pe + 22));
     const std::size_t sectionCount = reader_.U16(pe + 6);
     const std::size_t optionalSize = reader_.U16(pe + 20);
     optional_ = pe + 24;
@@ -90,6 +91,7 @@ class Image {
 
   const Reader& Bytes() const { return reader_; }
   std::uint16_t Machine() const { return machine_; }
+  std::uint16_t Characteristics() const { return characteristics_; }
   std::uint64_t ImageBase() const { return imageBase_; }
 
   // The directory's address, or 0 when the program has none.
@@ -114,6 +116,7 @@ class Image {
  private:
   Reader reader_;
   std::uint16_t machine_ = 0;
+  std::uint16_t characteristics_ = 0;
   std::size_t optional_ = 0;
   std::uint64_t imageBase_ = 0;
   std::uint32_t directoryCount_ = 0;
@@ -131,6 +134,7 @@ PeImports ReadPeImports(std::span<const std::uint8_t> file) {
   const Reader& bytes = image.Bytes();
   PeImports imports;
   imports.machine = image.Machine();
+  imports.characteristics = image.Characteristics();
 
   // Descriptors of 20 bytes, the name's address at 12, ended by one of zeros.
   if (const std::uint32_t table = image.Directory(kImportDirectory)) {

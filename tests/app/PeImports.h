@@ -12,6 +12,7 @@ namespace zarvo::testing {
 
 struct PeImports {
   std::uint16_t machine = 0;         // IMAGE_FILE_MACHINE_I386 0x14C, _AMD64 0x8664
+  std::uint16_t characteristics = 0; // the file header's IMAGE_FILE_* flags
   std::vector<std::string> dlls;     // the import directory's, in file order
   std::vector<std::string> delayed;  // the delay-load directory's
 };

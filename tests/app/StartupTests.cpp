@@ -202,18 +202,33 @@ struct SplitCase {
 
 class CommandLineSplit : public ::testing::TestWithParam<SplitCase> {};
 
-TEST_P(CommandLineSplit, QuotesGroupBlanksAndAreRemovedTheProgramNameIsLeftOut) {
+TEST_P(CommandLineSplit, QuotesGroupBlanksAndAreRemovedABackslashIsOrdinary) {
   EXPECT_EQ(SplitCommandLine(GetParam().CommandLine), GetParam().Arguments);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, CommandLineSplit,
-    ::testing::Values(SplitCase{L"ZarvoFRE.exe", {}},
-                      SplitCase{L"\"C:\\Down loads\\ZarvoFRE.exe\" /update", {L"/update"}},
-                      SplitCase{L"ZarvoFRE.exe /update \"C:\\Program Files\\Zarvo\"", {L"/update", L"C:\\Program Files\\Zarvo"}},
-                      SplitCase{L"ZarvoFRE.exe \"/update \" C:\\Z", {L"/update ", L"C:\\Z"}},
-                      SplitCase{L"ZarvoFRE.exe /update \"\"", {L"/update", L""}},
-                      SplitCase{L"", {}}));
+    ::testing::Values(
+        SplitCase{L"ZarvoFRE.exe", {}},
+        SplitCase{L"", {}},
+        SplitCase{L"\"C:\\Down loads\\ZarvoFRE.exe\" /update", {L"/update"}},
+        // What an updating program writes: the folder quoted, with its trailing backslash.
+        SplitCase{L"ZarvoFRE.exe /update \"C:\\Program Folder\\\"", {L"/update", L"C:\\Program Folder\\"}},
+        SplitCase{L"ZarvoFRE.exe /update \"C:\\Program Files\\Zarvo\"", {L"/update", L"C:\\Program Files\\Zarvo"}},
+        SplitCase{L"ZarvoFRE.exe /update C:\\Zarvo\\", {L"/update", L"C:\\Zarvo\\"}},
+        SplitCase{L"ZarvoFRE.exe /update \\\\server\\share\\", {L"/update", L"\\\\server\\share\\"}},
+        SplitCase{L"  ZarvoFRE.exe \t /update   \"C:\\Zarvo Folder\\\"  \t", {L"/update", L"C:\\Zarvo Folder\\"}},
+        SplitCase{L"ZarvoFRE.exe \"/update \" C:\\Z", {L"/update ", L"C:\\Z"}},
+        SplitCase{L"ZarvoFRE.exe /update \"\"", {L"/update", L""}},
+        SplitCase{L"ZarvoFRE.exe /update \"\" C:\\Z", {L"/update", L"", L"C:\\Z"}},
+        // A quote in the middle groups just the same, and is removed.
+        SplitCase{L"ZarvoFRE.exe /update C:\\Zar\"vo Fol\"der\\", {L"/update", L"C:\\Zarvo Folder\\"}},
+        SplitCase{L"ZarvoFRE.exe /up\"\"date", {L"/update"}},
+        // A backslash before a quote does not escape it: the quote still closes the group.
+        SplitCase{L"ZarvoFRE.exe \"C:\\A\\\" B", {L"C:\\A\\", L"B"}},
+        // An unclosed quote runs to the end of the line.
+        SplitCase{L"ZarvoFRE.exe /update \"C:\\Zarvo Folder\\", {L"/update", L"C:\\Zarvo Folder\\"}},
+        SplitCase{L"ZarvoFRE.exe /update C:\\Z extra \"and more\"", {L"/update", L"C:\\Z", L"extra", L"and more"}}));
 
 }  // namespace
 }  // namespace zarvo::app

@@ -1,6 +1,8 @@
 // The date-time value and the DOS date and time.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "payload/DateTime.h"
 
 namespace zarvo::payload {
@@ -54,6 +56,44 @@ TEST(DateTimeTest, RoundingUpToMidnightGivesTheNextDay) {
       {-almostOneDay, {1899, 12, 31, 0, 0, 0, 0}},
   };
   for (const auto& c : cases) EXPECT_EQ(DecodeDateTime(c.value), c.fields) << c.value;
+}
+
+TEST(DateTimeTest, MillisecondsCountFromTheBaseMomentInCalendarOrder) {
+  const struct {
+    DateTimeFields fields;
+    std::int64_t milliseconds;
+  } cases[] = {
+      {{1899, 12, 30, 0, 0, 0, 0}, 0},
+      {{1899, 12, 30, 0, 0, 0, 1}, 1},
+      {{1899, 12, 29, 6, 0, 0, 0}, -18 * 3'600'000LL},
+      {{1899, 12, 29, 23, 59, 59, 999}, -1},
+      {{1980, 1, 1, 0, 0, 2, 0}, 29221 * 86'400'000LL + 2'000},
+      {{2024, 7, 1, 10, 20, 30, 456}, 45474 * 86'400'000LL + 37'230'456},
+      {{9999, 12, 31, 23, 59, 59, 999}, 2'958'466 * 86'400'000LL - 1},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(DateTimeToMilliseconds(EncodeDateTime(c.fields)), c.milliseconds)
+        << c.fields.Year << "-" << c.fields.Month << "-" << c.fields.Day;
+  }
+}
+
+TEST(DateTimeTest, ValuesALastBitApartAreTheSameMillisecond) {
+  // What a register with more bits than a double gives for the same moment by another path.
+  for (const DateTimeFields& fields :
+       {DateTimeFields{2021, 1, 15, 3, 4, 5, 6}, DateTimeFields{2021, 7, 15, 23, 59, 59, 999},
+        DateTimeFields{1899, 12, 29, 6, 0, 0, 0}, DateTimeFields{1999, 12, 31, 0, 0, 0, 0}}) {
+    const TDateTime value = EncodeDateTime(fields);
+    const std::int64_t expected = DateTimeToMilliseconds(value);
+    EXPECT_EQ(DateTimeToMilliseconds(std::nextafter(value, 1e9)), expected) << value;
+    EXPECT_EQ(DateTimeToMilliseconds(std::nextafter(value, -1e9)), expected) << value;
+  }
+  EXPECT_LT(DateTimeToMilliseconds(EncodeDateTime({2021, 1, 15, 3, 4, 5, 6})),
+            DateTimeToMilliseconds(EncodeDateTime({2021, 1, 15, 3, 4, 5, 7})));
+}
+
+TEST(DateTimeTest, MillisecondsOfAValueOutsideTheCalendarThrow) {
+  for (double value : {std::nan(""), 1e300, -3'000'001.0})
+    EXPECT_THROW(DateTimeToMilliseconds(value), InvalidDateTimeError) << value;
 }
 
 TEST(DateTimeTest, InvalidFieldsThrow) {

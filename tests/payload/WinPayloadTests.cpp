@@ -328,8 +328,11 @@ TEST(Win32FileProbeTest, LastWriteTimeIsConvertedToLocalTime) {
   for (const DateTimeFields& local :
        {DateTimeFields{2021, 1, 15, 3, 4, 5, 6}, DateTimeFields{2021, 7, 15, 23, 59, 59, 999},
         DateTimeFields{1999, 12, 31, 0, 0, 0, 0}}) {
-    EXPECT_EQ(FileTimeToLocalDateTime(FileTimeOfLocal(local)), EncodeDateTime(local))
+    // Compared in whole milliseconds, the unit the selection compares in.
+    EXPECT_EQ(payload::DateTimeToMilliseconds(FileTimeToLocalDateTime(FileTimeOfLocal(local))),
+              payload::DateTimeToMilliseconds(EncodeDateTime(local)))
         << local.Year << "-" << local.Month << "-" << local.Day;
+    EXPECT_EQ(payload::DecodeDateTime(FileTimeToLocalDateTime(FileTimeOfLocal(local))), local);
   }
 }
 
@@ -342,9 +345,12 @@ TEST(Win32SelectionTest, SecondSelectionOverAnInstalledFolderKeepsOnlyWhatChange
   MakeFile(folder.Path(L"same.txt"), 100, {2024, 5, 6, 7, 8, 9, 10});
   MakeFile(folder.Path(L"resized.txt"), 99, {2024, 5, 6, 7, 8, 9, 10});
   MakeFile(folder.Path(L"older.txt"), 100, {2020, 1, 2, 3, 4, 5, 0});
+  // The entry's own moment, reached through the file time rather than the archive's date.
+  MakeFile(folder.Path(L"same-moment.txt"), 100, {2020, 1, 2, 3, 4, 6, 0});
   MakeFile(folder.Path(L"user.ini"), 5, {2020, 1, 1, 0, 0, 0, 0});
   payload::ManifestLines fileList{u"SAME.TXT||#|",    u"gone.dll||#|",  u"resized.txt||#|",
-                                  u"older.txt||#|",   u"user.ini|O|#|", u"old\\*.tmp|K|"};
+                                  u"older.txt||#|",   u"same-moment.txt||#|",
+                                  u"user.ini|O|#|", u"old\\*.tmp|K|"};
   payload::Comp(fileList, folder.Dir(), u'F', false, archive, Win32FileProbe());
   EXPECT_EQ(fileList, (payload::ManifestLines{u"gone.dll||#|", u"resized.txt||#|",
                                               u"older.txt||#|", u"old\\*.tmp|K|"}));

@@ -47,23 +47,11 @@ inline const std::wstring& SetupExe() {
   return path;
 }
 
-// One argument as CommandLineToArgvW reads it back: backslashes double only before a quote.
+// One argument as an updating program writes it: in double quotes, backslashes as they are (the
+// setup reads a backslash as an ordinary character). A name holds no quote.
 inline std::wstring Quoted(const std::wstring& argument) {
-  std::wstring quoted = L"\"";
-  std::size_t backslashes = 0;
-  for (const wchar_t c : argument) {
-    if (c == L'\\') {
-      ++backslashes;
-      continue;
-    }
-    if (c == L'"') backslashes = backslashes * 2 + 1;
-    quoted.append(backslashes, L'\\');
-    backslashes = 0;
-    quoted.push_back(c);
-  }
-  quoted.append(backslashes * 2, L'\\');
-  quoted.push_back(L'"');
-  return quoted;
+  if (argument.find(L'"') != std::wstring::npos) ADD_FAILURE() << "an argument with a quote cannot be quoted";
+  return L"\"" + argument + L"\"";
 }
 
 // Messages of this thread's own windows keep flowing while a test waits: another process that

@@ -2,12 +2,14 @@
 # The full-disk install case on a real full drive: a 1 MB RAM file system linked into the Wine
 # prefix as a drive letter, named to the test by ZARVO_FULL_DISK_DRIVE. Without root (or without
 # mount) the case runs without a drive and reports itself skipped. The drive is always removed.
-#   full-disk-test.sh TEST_EXE WINE_RUN
+#   full-disk-test.sh TEST_EXE WINE_RUN BITS   (BITS: 32 or 64, the Wine and prefix of the build)
 set -u
 test_exe=$1
 wine_run=$2
+export ZARVO_WINE_BITS=$3
 root=$(cd "$(dirname "$0")/../.." && pwd)
-prefix=${WINEPREFIX:-$root/build/wineprefix}
+source "$root/scripts/wine-env"
+prefix=$WINEPREFIX
 mountpoint_dir=$(mktemp -d /tmp/zarvo-full-disk.XXXXXX)
 link=
 

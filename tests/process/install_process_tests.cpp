@@ -806,6 +806,43 @@ TEST_F(InstallScene, AFolderSeveralLevelsDeepIsMadeAndInstalled) {
   ExpectLinkTo(Desktop() / LinkName, deep.wstring() + L"\\");
 }
 
+// How an updating program starts the setup: the folder quoted for its blanks, with the trailing
+// backslash every install folder carries, on an exact command line of its own.
+TEST_F(InstallScene, AnUpdatingProgramsQuotedFolderWithItsBackslashIsInstalledInto) {
+  struct RemovedAtEnd {
+    fs::path Folder;
+    ~RemovedAtEnd() {
+      std::error_code ignored;
+      fs::remove_all(Folder, ignored);
+    }
+  } folder{L"C:\\Zarvo Folder"};
+  std::error_code ignored;
+  fs::remove_all(folder.Folder, ignored);
+  std::string module(200'000, '\0');
+  std::uint32_t state = 7;
+  for (char& c : module) c = static_cast<char>((state = state * 1103515245u + 12345u) >> 24);
+  const std::vector<Entry> entries = {
+      {"ZarvoF.exe", "MZ the program"}, {"docs\\read me.txt", "read me"}, {"lib\\core.dll", module}};
+  SetupCopy copy(root_.Path() / L"exe",
+                 BuildPayload("ZarvoF.exe||#|Program\r\ndocs\\read me.txt||#|Read-me\r\nlib\\core.dll||#|Core\r\n",
+                              entries));
+
+  SetupProcess process(L"/update \"C:\\Zarvo Folder\\\"", Temp(), copy.Path());
+  SetupWindow setup;
+  ASSERT_NO_FATAL_FAILURE(StartAndFind(process, setup));
+  ASSERT_EQ(TextOf(setup.Edit1), L"C:\\Zarvo Folder\\");
+  const std::optional<std::wstring> note = InstallWithEnter(process, setup);
+  ASSERT_TRUE(note.has_value());
+  EXPECT_EQ(*note, EnglishNote);
+  EXPECT_EQ(CloseWithEnter(process, setup), std::optional<DWORD>(0));
+  EXPECT_EQ(Tree(folder.Folder), (std::vector<std::wstring>{L"ZarvoF.exe", L"docs\\", L"docs\\read me.txt",
+                                                           L"lib\\", L"lib\\core.dll"}));
+  EXPECT_EQ(ReadBytes(folder.Folder / "ZarvoF.exe"), "MZ the program");
+  EXPECT_EQ(ReadBytes(folder.Folder / "docs" / "read me.txt"), "read me");
+  EXPECT_EQ(ReadBytes(folder.Folder / "lib" / "core.dll"), module);
+  ExpectLinkTo(Desktop() / LinkName, L"C:\\Zarvo Folder\\");
+}
+
 // ---- a full disk: a drive of 1 MB the full-disk wrapper mounts and names
 
 class FullDisk : public InstallScene {

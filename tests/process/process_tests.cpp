@@ -317,7 +317,17 @@ INSTANTIATE_TEST_SUITE_P(
         FolderArgumentCase{"UpdateAlone", L"/update", DefaultFolder},
         FolderArgumentCase{"UpdateWithEmptyFolder", L"/update \"\"", DefaultFolder},
         FolderArgumentCase{"FolderWithoutUpdate", Quoted(L"D:\\Zarvo\\"), DefaultFolder},
-        FolderArgumentCase{"FolderBeforeUpdate", L"D:\\Zarvo\\ /update", DefaultFolder}),
+        FolderArgumentCase{"FolderBeforeUpdate", L"D:\\Zarvo\\ /update", DefaultFolder},
+        // Exact command lines as other programs write them: a backslash is never an escape.
+        FolderArgumentCase{"QuotedWithTrailingBackslash", L"/update \"C:\\Program Folder\\\"",
+                           L"C:\\Program Folder\\"},
+        FolderArgumentCase{"QuotedWithoutTrailingBackslash", L"/update \"C:\\Program Folder\"",
+                           L"C:\\Program Folder"},
+        FolderArgumentCase{"UnquotedWithTrailingBackslash", L"/update C:\\Zarvo\\", L"C:\\Zarvo\\"},
+        FolderArgumentCase{"BlanksAround", L"  /update \t \"C:\\Program Folder\\\"   ", L"C:\\Program Folder\\"},
+        FolderArgumentCase{"QuoteInTheMiddle", L"/update C:\\Program\" \"Folder\\", L"C:\\Program Folder\\"},
+        FolderArgumentCase{"FurtherArgumentsIgnored", L"/update \"C:\\Program Folder\\\" /update D:\\",
+                           L"C:\\Program Folder\\"}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 // A lock file held the way the setup holds it.

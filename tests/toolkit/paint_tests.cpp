@@ -56,6 +56,28 @@ TEST_F(PaintTest, AWindowedControlRepaintsAtOnceAndInvalidatesForLater) {
   control.SetParent(nullptr);
 }
 
+// A long run pumps between its steps without painting; what it left invalid is painted later.
+TEST_F(PaintTest, PumpingExceptPaintHandlesPostedMessagesAndLeavesThePaintForLater) {
+  TPaintCounter<TCustomControl> control(nullptr);
+  control.SetBounds(10, 10, 100, 50);
+  control.SetParent(FForm.get());
+  PumpFor(100);
+  const int before = control.Paints;
+  const UINT message = ::RegisterWindowMessageW(L"ZarvoPaintTestPosted");
+  control.Invalidate();
+  ::PostMessageW(control.Handle(), message, 0, 0);
+  Application().ProcessMessagesExceptPaint();
+  MSG left{};
+  EXPECT_FALSE(::PeekMessageW(&left, control.Handle(), message, message, PM_NOREMOVE))
+      << "the posted message was handled";
+  EXPECT_EQ(control.Paints, before) << "nothing painted";
+  EXPECT_TRUE(::GetUpdateRect(control.Handle(), nullptr, FALSE)) << "still invalid";
+  Application().ProcessMessages();
+  EXPECT_EQ(control.Paints, before + 1);
+  EXPECT_FALSE(::GetUpdateRect(control.Handle(), nullptr, FALSE));
+  control.SetParent(nullptr);
+}
+
 TEST_F(PaintTest, AWindowlessControlRepaintsAtOnceAndInvalidatesForLater) {
   TPaintCounter<TGraphicControl> control(nullptr);
   control.SetBounds(150, 10, 100, 50);

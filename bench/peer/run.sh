@@ -1,0 +1,130 @@
+#!/usr/bin/env bash
+# Our shipped 32-bit setup against an NSIS setup of the same product, both 32-bit, under the same
+# 32-bit Wine and prefix, taking turns:
+#   bench/peer/run.sh [--rounds N] [--products "tiny mixed real"]
+# Products: tiny (the bundled sample), mixed (1,200 files, 240 MB, a third that does not compress)
+# and real (the 64-bit Windows DLLs and exes of Wine itself). Cases: a fresh install into an empty
+# folder, and an update over an identical install. Ours is timed from process start to its closing
+# note (Enter is pressed once its window is ready), NSIS (zlib, not solid, silent) from start to
+# exit; both make the same two links. After every run the installed tree is compared with the
+# product byte for byte. Prints min and median of the rounds and the ratios. Installs nsis if
+# missing; builds only what it needs.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/../.." && pwd)
+cd "$root"
+rounds=5
+products="tiny mixed real"
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --rounds) rounds=$2; shift 2 ;;
+    --products) products=$2; shift 2 ;;
+    *) echo "usage: $0 [--rounds N] [--products \"tiny mixed real\"]" >&2; exit 2 ;;
+  esac
+done
+
+if ! command -v makensis >/dev/null; then
+  echo "installing nsis"
+  apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends nsis >/dev/null
+fi
+scripts/install-deps.sh
+cmake --preset native >/dev/null && cmake --build --preset native --target zarvo-pack zarvo-peer-product >/dev/null
+cmake --preset win32 >/dev/null && cmake --build --preset win32 --target zarvo-peer-driver >/dev/null
+
+export ZARVO_WINE_BITS=32
+source scripts/wine-env
+trap 'scripts/wine-session stop' EXIT
+scripts/wine-session start
+export DISPLAY=:$zarvo_display_number
+work=$root/build/peer
+mkdir -p "$work"
+driver=$root/build/win32/bench/zarvo-peer-driver.exe
+windows() { echo "Z:${1//\//\\}"; }
+
+# The product's files, our setup of them and the NSIS setup of them.
+prepare() {
+  local name=$1 dir=$work/$1
+  rm -rf "$dir" && mkdir -p "$dir/product"
+  case "$name" in
+    tiny) cp -r resources/sample/files/. "$dir/product/" ;;
+    mixed) build/native/bench/zarvo-peer-product "$dir/product" --files 1200 --size 240 ;;
+    real) cp /usr/lib/x86_64-linux-gnu/wine/x86_64-windows/*.dll /usr/lib/x86_64-linux-gnu/wine/x86_64-windows/*.exe "$dir/product/" ;;
+    *) echo "unknown product $name" >&2; exit 2 ;;
+  esac
+  # Every file once, plain lines, in a stable order.
+  (cd "$dir/product" && find . -type f -printf '%P\n' | LC_ALL=C sort | sed 's|/|\\|g' |
+    while IFS= read -r path; do printf '%s||#|peer file\r\n' "$path"; done) >"$dir/list.txt"
+  scripts/make-setup.sh --manifest "$dir/list.txt" --root "$dir/product" -o "$dir/ours.exe" >"$dir/make-setup.log"
+  cat >"$dir/peer.nsi" <<NSI
+Unicode true
+SetCompressor zlib
+RequestExecutionLevel user
+Name "Peer"
+OutFile "$dir/nsis.exe"
+InstallDir "C:\\peer-nsis"
+SilentInstall silent
+Section
+  SetOutPath "\$INSTDIR"
+  File /r "$dir/product/*"
+  CreateShortCut "\$DESKTOP\\Peer.lnk" "\$INSTDIR\\peer.exe"
+  CreateShortCut "\$SMPROGRAMS\\Peer.lnk" "\$INSTDIR\\peer.exe"
+SectionEnd
+NSI
+  makensis -V1 "$dir/peer.nsi" >"$dir/makensis.log"
+  printf '%-6s %6d files %8.1f MB   ours.exe %10d bytes   nsis.exe %10d bytes\n' "$name" \
+    "$(find "$dir/product" -type f | wc -l)" "$(du -sb "$dir/product" | awk '{print $1 / 1048576}')" \
+    "$(stat -c %s "$dir/ours.exe")" "$(stat -c %s "$dir/nsis.exe")"
+}
+
+# One run: appends the time to the case's file and checks the tree.
+run() {
+  local setup=$1 name=$2 case=$3 folder=$WINEPREFIX/drive_c/peer-$1-$2
+  [ "$case" = fresh ] && rm -rf "$folder"
+  local out
+  out=$("$zarvo_root/scripts/wine-run" "$driver" "$setup" "$(windows "$work/$name/$setup.exe")" "C:\\peer-$setup-$name")
+  case "$out" in
+    failed*|"") echo "$setup $name $case: ${out:-no output}" >&2; exit 1 ;;
+  esac
+  if ! diff -r -q "$work/$name/product" "$folder" >"$work/$name/diff.txt"; then
+    echo "$setup $name $case: the installed tree differs from the product:" >&2
+    head "$work/$name/diff.txt" >&2
+    exit 1
+  fi
+  echo "${out%% *}" >>"$work/$name/$setup-$case.ms"
+  [ "$setup" = ours ] && echo "${out##* }" >>"$work/$name/$setup-$case-enter.ms"
+  return 0
+}
+
+echo "== preparing the products and both setups =="
+for name in $products; do prepare "$name"; rm -f "$work/$name"/*.ms; done
+
+echo "== $rounds rounds, the two setups taking turns =="
+for round in $(seq "$rounds"); do
+  for name in $products; do
+    if [ $((round % 2)) = 1 ]; then order="ours nsis"; else order="nsis ours"; fi
+    for setup in $order; do run "$setup" "$name" fresh; done
+    for setup in $order; do run "$setup" "$name" update; done
+  done
+  echo "round $round of $rounds done"
+done
+
+stat_line() {  # min and median of a file of numbers
+  sort -n "$1" | awk '{v[NR]=$1} END {m = NR % 2 ? v[(NR+1)/2] : (v[NR/2] + v[NR/2+1]) / 2; printf "%.0f %.0f", v[1], m}'
+}
+echo
+printf '%-6s %-7s %18s %18s %16s\n' product case "ours ms min/med" "NSIS ms min/med" "ours/NSIS min/med"
+for name in $products; do
+  for case in fresh update; do
+    read -r omin omed <<<"$(stat_line "$work/$name/ours-$case.ms")"
+    read -r nmin nmed <<<"$(stat_line "$work/$name/nsis-$case.ms")"
+    printf '%-6s %-7s %9s %8s %9s %8s %8.2f %7.2f\n' "$name" "$case" "$omin" "$omed" "$nmin" "$nmed" \
+      "$(awk "BEGIN {print $omin / $nmin}")" "$(awk "BEGIN {print $omed / $nmed}")"
+  done
+done
+echo
+echo "ours, from Enter to the closing note (ms, min/median):"
+for name in $products; do
+  for case in fresh update; do
+    echo "  $name $case: $(stat_line "$work/$name/ours-$case-enter.ms")"
+  done
+done
