@@ -110,7 +110,7 @@ PY
   t1=$(date +%s.%N)
   "$root/build/native/tools/zarvo-pack" plan "$dir/payload.bin" --dir "$dir/install" >/dev/null
   t2=$(date +%s.%N)
-  echo "$(echo "$t1 - $t0" | bc) $(echo "$t2 - $t1" | bc)"
+  awk -v a="$t0" -v b="$t1" -v c="$t2" 'BEGIN { printf "%.3f %.3f\n", b - a, c - b }'
 }
 echo "packer at 4,000 and 40,000 lines..." >&2
 read -r build4 plan4 < <(packer 4000)
