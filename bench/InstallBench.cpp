@@ -23,7 +23,6 @@
 
 #include "bench/Content.h"
 #include "install/InstallRun.h"
-#include "install/LocaleNameComparer.h"
 #include "install/Payload.h"
 #include "install/Win32FileProbe.h"
 #include "payload/Archive.h"
@@ -64,6 +63,9 @@ struct Options {
   double TotalMegabytes = 240;
   int Rounds = 3;
   bool Replacement = true;
+  bool Quick = false;       // only the install run, the plain writers and the selection
+  int BigMegabytes = 0;     // nonzero: install one entry of this size instead, and watch memory
+  int DirectoryEntries = 0; // nonzero: time the opening of a payload of this many entries instead
   std::wstring Parent;  // the work folder is made inside it
 };
 
@@ -75,7 +77,11 @@ void Usage() {
       "  --rounds N    timed rounds of each measure (default 3)\n"
       "  --dir FOLDER  where the work folder is made (default: the temporary folder); the work\n"
       "                folder is removed at the end, FOLDER itself is left\n"
-      "  --no-replace  skip the install over a folder of older files\n");
+      "  --no-replace  skip the install over a folder of older files\n"
+      "  --quick       only the install run, the plain writers and the selection pass\n"
+      "  --big MB      install one entry of MB megabytes (it packs to about a thousandth) and\n"
+      "                report the peak memory while it is inflated and written\n"
+      "  --directory N time the directory read and the name index of N entries, and N lookups\n");
 }
 
 Options ParseOptions(int argc, wchar_t** argv) {
@@ -96,6 +102,13 @@ Options ParseOptions(int argc, wchar_t** argv) {
       options.Parent = value();
     } else if (option == L"--no-replace") {
       options.Replacement = false;
+    } else if (option == L"--quick") {
+      options.Quick = true;
+      options.Replacement = false;
+    } else if (option == L"--directory") {
+      options.DirectoryEntries = std::wcstol(value().c_str(), nullptr, 10);
+    } else if (option == L"--big") {
+      options.BigMegabytes = std::wcstol(value().c_str(), nullptr, 10);
     } else if (option == L"--help" || option == L"-h") {
       Usage();
       std::exit(0);
@@ -107,6 +120,7 @@ Options ParseOptions(int argc, wchar_t** argv) {
   if (options.Files < 1 || options.Files > 1'000'000) Fail("--files must be 1 to 1000000");
   if (!(options.TotalMegabytes > 0) || options.TotalMegabytes > 1500) Fail("--size must be above 0 and at most 1500");
   if (options.Rounds < 1 || options.Rounds > 100) Fail("--rounds must be 1 to 100");
+  if (options.BigMegabytes < 0 || options.BigMegabytes > 2000) Fail("--big must be 1 to 2000");
   return options;
 }
 
@@ -202,7 +216,10 @@ std::vector<PlannedFile> PlanFiles(const Options& options) {
       file.Flags = "O";
     } else {
       const Folder& folder = Folders[i % FolderCount];
-      file.Name = std::string(folder.Path) + "f" + std::to_string(i) + folder.Extension;
+      // At most 500 files a folder, whatever the count: a folder's own size costs each new name
+      // (Wine looks through the folder for the name in every case), and that is not the run's.
+      file.Name = std::string(folder.Path) + "p" + std::to_string(i / (500 * FolderCount)) + "\\f" +
+                  std::to_string(i) + folder.Extension;
       file.Incompressible = folder.Incompressible;
       if (i % 3 == 0) file.Flags = "F";  // the edition's own files
     }
@@ -323,12 +340,11 @@ struct Samples {
 
 void SelectionPass(install::TPayload& payload, const std::wstring& folder, payload::ManifestLines& lines) {
   // As the window calls it.
-  const install::LocaleNameComparer comparer;
   const install::Win32FileProbe probe;
   payload::Comp(
       lines, platform::FromWide(folder), u'F', false,
       [&](std::u16string_view name) {
-        return payload::FindArchiveItem(payload.ArchiveContent, payload.ArchiveItems, comparer, name);
+        return payload::FindArchiveItem(payload.ArchiveContent, payload.ArchiveItems, payload.ArchiveIndex, name);
       },
       probe);
 }
@@ -339,7 +355,118 @@ void CheckNoFailures(const install::TInstallFailures& failures) {
        " code " + std::to_string(failures[0].Code));
 }
 
+std::wstring WorkParent(const Options& options);
+
+// The opening of a payload of many empty entries: the directory walk alone, then as the setup
+// opens it (walk and name index), then every name looked up, in turns.
+int RunDirectory(const Options& options) {
+  Bytes archive;
+  for (int i = 0; i < options.DirectoryEntries; ++i) {
+    const std::string number = std::to_string(i);
+    tools::AppendEntry(archive, "data\\Папка " + std::to_string(i % 100) + "\\file" + number + ".txt", Bytes(), 0);
+  }
+  Samples walk, opening, lookups;
+  for (int round = 0; round < options.Rounds; ++round) {
+    install::TPayload payload;
+    payload.ArchiveStream = payload::ArchiveStream(archive);
+    auto started = Clock::now();
+    payload::LoadArchiveIndex(payload.ArchiveStream, payload.ArchiveContent, payload.ArchiveItems);
+    walk.Values.push_back(Seconds(started));
+    started = Clock::now();
+    install::ReadPayloadDirectory(payload);
+    opening.Values.push_back(Seconds(started));
+    started = Clock::now();
+    std::size_t found = 0;
+    for (const std::u16string& name : payload.ArchiveContent)
+      found += payload::FindArchiveItem(payload.ArchiveContent, payload.ArchiveItems, payload.ArchiveIndex, name).Found;
+    lookups.Values.push_back(Seconds(started));
+    if (found != payload.ArchiveContent.size()) Fail("lookup misses");
+  }
+  std::printf("%d entries, %d rounds, medians: directory walk %.3f s, walk + name index %.3f s, every name looked up "
+              "%.3f s\n", options.DirectoryEntries, options.Rounds, walk.Median(), opening.Median(), lookups.Median());
+  std::printf("summary entries=%d walk=%.4f opening=%.4f lookups=%.4f\n", options.DirectoryEntries, walk.Median(),
+              opening.Median(), lookups.Median());
+  return 0;
+}
+
+// One entry of options.BigMegabytes of zero bytes, deflated a piece at a time (a 32-bit process
+// could not hold it whole), installed into an empty folder by the install run.
+int RunBigEntry(const Options& options) {
+  const std::wstring work = MakeFolder(WorkParent(options) + L"zarvo-big-entry-" + std::to_wstring(GetCurrentProcessId())) + L"\\";
+  workFolder = work;
+  const std::uint64_t size = static_cast<std::uint64_t>(options.BigMegabytes) << 20;
+  Bytes packed;
+  {
+    z_stream deflater{};
+    if (deflateInit(&deflater, Z_DEFAULT_COMPRESSION) != Z_OK) Fail("deflateInit");
+    const Bytes zeros(1 << 20, 0);
+    Bytes out(1 << 16);
+    for (std::uint64_t done = 0; done <= size; done += zeros.size()) {
+      const bool last = done + zeros.size() > size;
+      deflater.next_in = const_cast<Bytef*>(zeros.data());
+      deflater.avail_in = static_cast<uInt>(last ? size - done : zeros.size());
+      int result = Z_OK;
+      do {
+        deflater.next_out = out.data();
+        deflater.avail_out = static_cast<uInt>(out.size());
+        result = deflate(&deflater, last ? Z_FINISH : Z_NO_FLUSH);
+        packed.insert(packed.end(), out.data(), out.data() + (out.size() - deflater.avail_out));
+      } while (deflater.avail_out == 0 || (last && result != Z_STREAM_END));
+      if (last) break;
+    }
+    deflateEnd(&deflater);
+  }
+  const std::string manifest = "big.bin||#|one large file\r\n";
+  Bytes archive;
+  tools::AppendEntry(archive, "list", Bytes(manifest.begin(), manifest.end()), 0);
+  tools::AppendRawEntry(archive, "big.bin", static_cast<std::int32_t>(size), tools::DosDateTimeFromTime(1'600'000'000),
+                        static_cast<std::int32_t>(packed.size()), packed);
+  Bytes().swap(packed);
+
+  install::TPayload payload;
+  payload.ArchiveStream = payload::ArchiveStream(archive);
+  install::ReadPayloadDirectory(payload);
+  const payload::ArchiveItemLookup list =
+      payload::FindArchiveItem(payload.ArchiveContent, payload.ArchiveItems, payload.ArchiveIndex, u"list");
+  payload.FileList = payload::LoadManifestLines(payload::InflateArchiveItem(payload.ArchiveStream, list.Item));
+  const Memory before = ReadMemory();
+  const std::wstring installDir = MakeFolder(work + L"install") + L"\\";
+  const auto started = Clock::now();
+  const install::TInstallFailures failures = install::ProcessLines(payload, installDir, payload.FileList);
+  const double seconds = Seconds(started);
+  CheckNoFailures(failures);
+  const Memory after = ReadMemory();
+  WIN32_FILE_ATTRIBUTE_DATA data{};
+  if (!GetFileAttributesExW((installDir + L"big.bin").c_str(), GetFileExInfoStandard, &data) ||
+      ((static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow) != size)
+    Fail("the large file is not there whole");
+  RemoveTree(work);
+  workFolder.clear();
+  std::printf("one entry of %d MB packed into %.2f MB, installed in %.1f s (%.0f MB/s)\n", options.BigMegabytes,
+              Megabytes(static_cast<double>(archive.size())), seconds, options.BigMegabytes / seconds);
+  std::printf("memory (MB): before the install working set %.1f, commit %.1f; peak working set %.1f, peak commit %.1f\n",
+              Megabytes(before.WorkingSet), Megabytes(before.Commit), Megabytes(after.PeakWorkingSet),
+              Megabytes(after.PeakCommit));
+  std::printf("summary big_mb=%d seconds=%.2f peak_working_set_mb=%.1f peak_commit_mb=%.1f\n", options.BigMegabytes,
+              seconds, Megabytes(after.PeakWorkingSet), Megabytes(after.PeakCommit));
+  return 0;
+}
+
+std::wstring WorkParent(const Options& options) {
+  std::wstring parent = options.Parent;
+  if (parent.empty()) {
+    wchar_t temp[MAX_PATH + 1];
+    const DWORD length = GetTempPathW(MAX_PATH + 1, temp);
+    if (length == 0 || length > MAX_PATH) Fail("no temporary folder");
+    parent.assign(temp, length);
+  }
+  if (parent.back() != L'\\' && parent.back() != L'/') parent += L'\\';
+  return parent;
+}
+
 int Run(const Options& options) {
+  if (options.BigMegabytes > 0) return RunBigEntry(options);
+  if (options.DirectoryEntries > 0) return RunDirectory(options);
   std::wstring parent = options.Parent;
   if (parent.empty()) {
     wchar_t temp[MAX_PATH + 1];
@@ -388,13 +515,11 @@ int Run(const Options& options) {
   // Opened as the window opens its resource.
   install::TPayload payload;
   payload.ArchiveStream = payload::ArchiveStream(archive.View());
-  payload::LoadArchiveIndex(payload.ArchiveStream, payload.ArchiveContent, payload.ArchiveItems);
+  install::ReadPayloadDirectory(payload);
   {
-    const install::LocaleNameComparer comparer;
-    payload::MemoryOutputStream list;
-    payload::ExtractArchiveItem(payload.ArchiveStream, payload.ArchiveContent, payload.ArchiveItems, comparer, u"list",
-                                list);
-    payload.FileList = payload::LoadManifestLines(list.Remaining());
+    const payload::ArchiveItemLookup list =
+        payload::FindArchiveItem(payload.ArchiveContent, payload.ArchiveItems, payload.ArchiveIndex, u"list");
+    payload.FileList = payload::LoadManifestLines(payload::InflateArchiveItem(payload.ArchiveStream, list.Item));
     payload.Opened = true;
   }
   const std::vector<Target> targets = TargetsOf(payload);
@@ -423,10 +548,9 @@ int Run(const Options& options) {
   Samples plain, plainInflate, inflateOnly, plainMove, install, selectEmpty, selectFull, lookup, folderCalls, stamps;
   // The install run's entry lookups alone, over the file lines.
   const auto lookups = [&] {
-    const install::LocaleNameComparer comparer;
     std::size_t found = 0;
     for (const Target& target : targets)
-      found += payload::FindArchiveItem(payload.ArchiveContent, payload.ArchiveItems, comparer,
+      found += payload::FindArchiveItem(payload.ArchiveContent, payload.ArchiveItems, payload.ArchiveIndex,
                                         platform::FromWide(target.Path))
                    .Found;
     if (found != targets.size()) Fail("lookup misses");
@@ -475,6 +599,7 @@ int Run(const Options& options) {
             plainInflateSeconds += Seconds(started);
           },
           [&] {  // (e)
+            if (options.Quick) return;
             const auto started = Clock::now();
             for (std::size_t i = first; i < last; ++i) {
               if (lineTarget[i] < 0) continue;
@@ -524,7 +649,7 @@ int Run(const Options& options) {
     }
     // Two of the install run's own steps per file, over the files it installed: a folder call
     // for every folder of the full path (each exists), and the stamp's open, SetFileTime, close.
-    {
+    if (!options.Quick) {
       const auto started = Clock::now();
       for (const Target& target : targets) {
         const std::wstring path = installDir + target.Path;
@@ -533,7 +658,7 @@ int Run(const Options& options) {
       }
       folderCalls.Values.push_back(Seconds(started));
     }
-    {
+    if (!options.Quick) {
       const auto started = Clock::now();
       for (const Target& target : targets) install::SetFileStamp(installDir + target.Path, target.Item.FDate);
       stamps.Values.push_back(Seconds(started));
@@ -596,7 +721,7 @@ int Run(const Options& options) {
   row("(c) plain write of inflated bytes", plain);
   row("(d) inflate + plain write", plainInflate);
   row("    of which the inflation (zlib uncompress)", inflateOnly);
-  row("(e) inflate + write beside + MoveFileExW", plainMove);
+  if (!options.Quick) row("(e) inflate + write beside + MoveFileExW", plainMove);
   row("(b) install run, ProcessLines, empty folder", install);
   if (options.Replacement) {
     Samples once{{replaceSeconds}};
@@ -617,8 +742,10 @@ int Run(const Options& options) {
                 samples.Median() * 1000 / fileCount);
   };
   stepRow("    entry lookup (FindArchiveItem)", lookup);
-  stepRow("    CreateDirectoryW, every folder of the path", folderCalls);
-  stepRow("    creation stamp (open, SetFileTime, close)", stamps);
+  if (!options.Quick) {
+    stepRow("    CreateDirectoryW, every folder of the path", folderCalls);
+    stepRow("    creation stamp (open, SetFileTime, close)", stamps);
+  }
 
   // A round's measures ran side by side, so its own ratios are the fairest comparison.
   const auto roundRatios = [&](const Samples& over, const Samples& under) {
@@ -629,6 +756,12 @@ int Run(const Options& options) {
   const Samples overPlain = roundRatios(install, plain), overInflate = roundRatios(install, plainInflate);
   std::printf("\nratios, median of the rounds' own (lowest): (b)/(c) = %.2f (%.2f), (b)/(d) = %.2f (%.2f)\n",
               overPlain.Median(), overPlain.Min(), overInflate.Median(), overInflate.Min());
+  // One line for scripts: the medians in seconds and the rounds' own ratios.
+  std::printf("summary files=%zu lines=%zu install=%.4f plain=%.4f inflate_plain=%.4f select_empty=%.4f "
+              "select_full=%.4f lookup=%.4f over_plain=%.3f over_inflate_plain=%.3f\n",
+              targets.size(), payload.FileList.size(), install.Median(), plain.Median(), plainInflate.Median(),
+              selectEmpty.Median(), selectFull.Median(), lookup.Median(), overPlain.Median(), overInflate.Median());
+  if (!options.Quick)
   std::printf("per file, medians: inflation %.3f ms; safe replacement beyond the plain write %.3f ms,\n"
               "of which the temporary file and the move %.3f ms and the rest (verify, attributes, stamp,\n"
               "folders, entry lookup) %.3f ms\n",

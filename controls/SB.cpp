@@ -5,6 +5,7 @@
 
 #include <exception>
 
+#include "platform/Text.h"
 #include "toolkit/Form.h"
 
 namespace zarvo::controls {
@@ -40,7 +41,7 @@ void TSB::SetMyStyle(bool Value) {
 void TSB::Loaded() {
   TSpeedButton::Loaded();
   if (LoadGlyphIfPresent(Glyph(), FResPict)) return;
-  if (FResName != 0) LoadGlyphIfPresent(Glyph(), L"SB" + std::to_wstring(FResName));
+  if (FResName != 0) LoadGlyphIfPresent(Glyph(), L"SB" + platform::FromUtf8(std::to_string(FResName)));
 }
 
 void TSB::Paint() {

@@ -4,9 +4,9 @@
 #include <exception>
 #include <new>
 
+#include "install/EntryFile.h"
 #include "install/InstallFolder.h"
 #include "install/Leftovers.h"
-#include "install/LocaleNameComparer.h"
 #include "payload/Manifest.h"
 #include "platform/Handles.h"
 #include "platform/Text.h"
@@ -30,6 +30,9 @@ TFailureReason ReasonFor(DWORD code) {
     case ERROR_DISK_FULL:
     case ERROR_HANDLE_DISK_FULL:
       return TFailureReason::DiskFull;
+    case ERROR_NOT_ENOUGH_MEMORY:
+    case ERROR_OUTOFMEMORY:
+      return TFailureReason::OutOfMemory;
     default:
       return TFailureReason::CannotWrite;
   }
@@ -39,31 +42,15 @@ TInstallFailure FileFailure(std::u16string_view path, TFailureReason reason, DWO
   return {TKind::File, ToWide(path), reason, code};
 }
 
-// Writes `content` whole to a new file at `path` and leaves it open in `file`; the code of the
-// failure, or 0. Open, the file can be renamed into place but no other setup's clean-up can take it
-// for a leftover. A file that could not be written whole is removed again.
-DWORD WriteNewFile(const std::wstring& path, const std::vector<std::uint8_t>& content, platform::UniqueFile& file) {
-  DWORD failure = 0;
-  {
-    file.reset(::CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_DELETE, nullptr, CREATE_NEW,
-                             FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!file) return ::GetLastError();
-    DWORD written = 0;
-    // One write; its count and then the file's size must both be the content's length.
-    if (!content.empty() &&
-        !::WriteFile(file.get(), content.data(), static_cast<DWORD>(content.size()), &written, nullptr))
-      failure = ::GetLastError();
-    else if (written != content.size())
-      failure = ERROR_DISK_FULL;
-    LARGE_INTEGER size{};
-    if (failure == 0 && (!::GetFileSizeEx(file.get(), &size) || size.QuadPart != static_cast<LONGLONG>(content.size())))
-      failure = ERROR_DISK_FULL;
+std::optional<TInstallFailure> FailureOf(std::u16string_view path, const TEntryFileResult& result) {
+  switch (result.Outcome) {
+    case TEntryFileResult::TOutcome::Written:
+      return std::nullopt;
+    case TEntryFileResult::TOutcome::Damaged:
+      return FileFailure(path, TFailureReason::DamagedEntry);
+    default:
+      return FileFailure(path, ReasonFor(result.Code), result.Code);
   }
-  if (failure != 0) {
-    file.reset();
-    ::DeleteFileW(path.c_str());
-  }
-  return failure;
 }
 
 bool IsPlainFile(DWORD attributes) {
@@ -107,6 +94,13 @@ bool IsHeldOpen(const std::wstring& path) {
   return !probe && ::GetLastError() == ERROR_SHARING_VIOLATION;
 }
 
+// Set through the file's own handle after it has its name: a name just freed may otherwise hand
+// the old file's creation time on to the new one.
+void StampCreation(const platform::UniqueFile& file, payload::TDateTime time) {
+  FILETIME creation;
+  if (DateTimeToFileTime(time, creation)) ::SetFileTime(file.get(), &creation, nullptr, nullptr);
+}
+
 }  // namespace
 
 bool DateTimeToFileTime(payload::TDateTime time, FILETIME& fileTime) {
@@ -142,27 +136,34 @@ void SetFileStamp(const std::wstring& path, payload::TDateTime time) {
 std::optional<TInstallFailure> InstallFile(TPayload& payload, const std::wstring& installDir, std::u16string_view path,
                                            std::vector<std::wstring>* movedAside) {
   if (!payload::UnsafePathProblem(path).empty()) return FileFailure(path, TFailureReason::OutsideFolder);
-  const LocaleNameComparer comparer;
   const payload::ArchiveItemLookup entry =
-      payload::FindArchiveItem(payload.ArchiveContent, payload.ArchiveItems, comparer, path);
+      payload::FindArchiveItem(payload.ArchiveContent, payload.ArchiveItems, payload.ArchiveIndex, path);
   // A line without its entry would only empty the user's file.
   if (!entry.Found) return FileFailure(path, TFailureReason::MissingEntry);
-  std::vector<std::uint8_t> content;
-  try {
-    content = payload::InflateArchiveItem(payload.ArchiveStream, entry.Item);
-  } catch (const std::bad_alloc&) {
-    return FileFailure(path, TFailureReason::OutOfMemory);
-  } catch (const std::exception&) {
-    return FileFailure(path, TFailureReason::DamagedEntry);
-  }
 
   const std::wstring target = installDir + ToWide(path);
-  // A failure here is the file's creation's to report.
-  CreateFolders(target.substr(0, target.find_last_of(L"\\/")));
+  // The content goes beside the target first, whole and checked, and takes the target's name in
+  // one step: a run killed at any moment leaves the old file or the new one, never half of one.
+  // Kept open until it has its name: no other setup's clean-up can take it for a leftover.
   const std::wstring temporary = TemporaryNameBeside(target);
   platform::UniqueFile written;
-  if (const DWORD code = WriteNewFile(temporary, content, written); code != 0)
+  TEntryFileResult result = WriteEntryFile(temporary, payload.ArchiveStream, entry.Item, nullptr, &written);
+  if (result.Outcome == TEntryFileResult::TOutcome::NotCreated && result.Code == ERROR_PATH_NOT_FOUND) {
+    // A failure here is the file's creation's to report.
+    CreateFolders(target.substr(0, target.find_last_of(L"\\/")));
+    result = WriteEntryFile(temporary, payload.ArchiveStream, entry.Item, nullptr, &written);
+  }
+  if (result.Outcome != TEntryFileResult::TOutcome::Written) return FailureOf(path, result);
+  // A name not taken yet costs one rename: nothing to clear, keep or move aside.
+  if (::MoveFileExW(temporary.c_str(), target.c_str(), 0)) {
+    StampCreation(written, entry.Item.FDate);
+    return std::nullopt;
+  }
+  if (const DWORD code = ::GetLastError(); code != ERROR_ALREADY_EXISTS && code != ERROR_FILE_EXISTS) {
+    written.reset();
+    ::DeleteFileW(temporary.c_str());
     return FileFailure(path, ReasonFor(code), code);
+  }
 
   // Read-only, hidden and system would keep the replacement out; they come back if it fails.
   const DWORD oldAttributes = ::GetFileAttributesW(target.c_str());
@@ -186,9 +187,7 @@ std::optional<TInstallFailure> InstallFile(TPayload& payload, const std::wstring
     }
     if (movedAside) movedAside->push_back(std::move(*aside));
   }
-  written.reset();
-  // After the move: a name just replaced may otherwise hand its old creation time on.
-  SetFileStamp(target, entry.Item.FDate);
+  StampCreation(written, entry.Item.FDate);
   return std::nullopt;
 }
 

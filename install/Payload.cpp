@@ -2,9 +2,9 @@
 #include "install/Payload.h"
 
 #include <exception>
+#include <memory>
 #include <string>
 
-#include "install/LocaleNameComparer.h"
 #include "install/PayloadResource.h"
 
 namespace zarvo::install {
@@ -17,21 +17,23 @@ constexpr char OpenFailure[] = "Cannot open the setup's contents: ";
 MissingManifestError::MissingManifestError()
     : std::runtime_error(std::string(OpenFailure) + "it holds no install manifest (entry \"list\")") {}
 
+void ReadPayloadDirectory(TPayload& payload) {
+  payload.ArchiveContent.clear();
+  payload.ArchiveItems.clear();
+  payload.ArchiveIndex = payload::NameIndex(std::make_shared<LocaleNameComparer>());
+  payload::LoadArchiveIndex(payload.ArchiveStream, payload.ArchiveContent, payload.ArchiveItems);
+  payload.ArchiveIndex = payload::NameIndex(std::make_shared<LocaleNameComparer>(), payload.ArchiveContent);
+}
+
 void OpenPayload(TPayload& payload, HMODULE module) {
   payload.Opened = false;
   try {
     payload.ArchiveStream = payload::ArchiveStream(PayloadResource(module).Bytes());
-    payload.ArchiveContent.clear();
-    payload.ArchiveItems.clear();
-    payload::LoadArchiveIndex(payload.ArchiveStream, payload.ArchiveContent, payload.ArchiveItems);
-
-    const LocaleNameComparer comparer;
-    if (!payload::FindArchiveItem(payload.ArchiveContent, payload.ArchiveItems, comparer, u"list").Found)
-      throw MissingManifestError();
-    payload::MemoryOutputStream manifest;
-    payload::ExtractArchiveItem(payload.ArchiveStream, payload.ArchiveContent, payload.ArchiveItems,
-                                comparer, u"list", manifest);
-    payload.FileList = payload::LoadManifestLines(manifest.Remaining());
+    ReadPayloadDirectory(payload);
+    const payload::ArchiveItemLookup list =
+        payload::FindArchiveItem(payload.ArchiveContent, payload.ArchiveItems, payload.ArchiveIndex, u"list");
+    if (!list.Found) throw MissingManifestError();
+    payload.FileList = payload::LoadManifestLines(payload::InflateArchiveItem(payload.ArchiveStream, list.Item));
   } catch (const MissingManifestError&) {
     throw;
   } catch (const std::exception& error) {

@@ -4,8 +4,10 @@
 
 #include <windows.h>
 
+#include <memory>
 #include <stdexcept>
 
+#include "install/LocaleNameComparer.h"
 #include "payload/Archive.h"
 #include "payload/Manifest.h"
 
@@ -21,10 +23,16 @@ struct TPayload {
   payload::ArchiveStream ArchiveStream;
   payload::ArchiveNames ArchiveContent;
   payload::ArchiveItemList ArchiveItems;
+  // ArchiveContent's names by the user's locale, built once with the directory.
+  payload::NameIndex ArchiveIndex{std::make_shared<LocaleNameComparer>()};
   payload::ManifestLines FileList;
   // The manifest has been loaded; false until the opening has run to its end.
   bool Opened = false;
 };
+
+// Reads the directory of ArchiveStream into ArchiveContent and ArchiveItems and indexes the names
+// (payload::LoadArchiveIndex's errors).
+void ReadPayloadDirectory(TPayload& payload);
 
 // Opens the resource "MAIN" of type "EXEFILE" of `module` (nullptr: the program's own), reads its
 // directory and loads the manifest "list" into FileList. A missing resource, a malformed archive,

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <memory>
+#include <optional>
 #include <utility>
 
 #include "payload/Utf.h"
@@ -41,6 +43,9 @@ class InflateSession {
   InflateSession& operator=(const InflateSession&) = delete;
   z_stream* operator->() { return &stream_; }
   z_stream* get() { return &stream_; }
+  const z_stream& Stream() const { return stream_; }
+  // zlib's total_out is a uLong: 32 bits on Windows.
+  std::uint64_t Produced() const { return stream_.total_out; }
 
  private:
   z_stream stream_{};
@@ -157,7 +162,17 @@ ArchiveItemLookup FindArchiveItem(const ArchiveNames& names, const ArchiveItemLi
   return {};
 }
 
-std::vector<std::uint8_t> InflateArchiveItem(ArchiveStream& stream, const TFileItem& item) {
+ArchiveItemLookup FindArchiveItem(const ArchiveNames& names, const ArchiveItemList& items,
+                                  const NameIndex& index, std::u16string_view name) {
+  const std::optional<std::size_t> found = index.Find(names, name);
+  if (!found || *found >= items.size()) return {};
+  return {true, items[*found]};
+}
+
+namespace {
+
+// The compressed bytes of an entry whose sizes can be true; the stream is left after them.
+std::span<const std::uint8_t> PackedBytes(ArchiveStream& stream, const TFileItem& item) {
   if (item.Size < 0)
     throw MalformedArchiveError(item.Position, "negative size " + std::to_string(item.Size));
   if (item.PackSize < 0) {
@@ -171,36 +186,74 @@ std::vector<std::uint8_t> InflateArchiveItem(ArchiveStream& stream, const TFileI
                                                    " compressed bytes");
   }
   stream.Seek(item.Position);
-  const std::span<const std::uint8_t> packed =
-      stream.ReadInPlace(static_cast<std::size_t>(item.PackSize));
+  return stream.ReadInPlace(static_cast<std::size_t>(item.PackSize));
+}
 
-  std::vector<std::uint8_t> content(static_cast<std::size_t>(item.Size));
-  std::uint8_t spare = 0;  // an output byte beyond Size shows a stream that runs on
-  InflateSession inflater;
-  inflater->next_in = packed.data();
-  inflater->avail_in = static_cast<uInt>(packed.size());
-  inflater->next_out = content.empty() ? &spare : content.data();
-  inflater->avail_out = static_cast<uInt>(content.size());
-  int result = inflate(inflater.get(), Z_FINISH);
-  if (result != Z_STREAM_END && inflater->avail_out == 0 &&
-      (result == Z_OK || result == Z_BUF_ERROR)) {
-    // Full, but the stream has not ended yet: only its trailer may follow.
-    inflater->next_out = &spare;
-    inflater->avail_out = 1;
-    result = inflate(inflater.get(), Z_FINISH);
-    if (inflater->avail_out == 0)
-      ThrowDataError("the stream holds more than " + std::to_string(item.Size) + " bytes");
-  }
+// Asks for one byte past the entry's size: only the stream's trailer may still come.
+int InflateTrailer(InflateSession& inflater, std::int32_t size) {
+  std::uint8_t spare = 0;
+  inflater->next_out = &spare;
+  inflater->avail_out = 1;
+  const int result = inflate(inflater.get(), Z_FINISH);
+  if (inflater->avail_out == 0)
+    ThrowDataError("the stream holds more than " + std::to_string(size) + " bytes");
+  return result;
+}
+
+// After the last call: the stream has ended with exactly size bytes, or the error says why not.
+void CheckStreamEnd(int result, const InflateSession& inflater, std::int32_t size) {
   if (result == Z_STREAM_END) {
-    if (inflater->total_out != content.size()) {
-      ThrowDataError("the stream ends after " + std::to_string(inflater->total_out) + " of " +
-                     std::to_string(item.Size) + " bytes");
+    if (inflater.Produced() != static_cast<std::uint64_t>(size)) {
+      ThrowDataError("the stream ends after " + std::to_string(inflater.Produced()) + " of " +
+                     std::to_string(size) + " bytes");
     }
-    return content;
+    return;
   }
   if (result == Z_BUF_ERROR || result == Z_OK)
     ThrowDataError("the compressed data ends before the stream does");
-  ThrowZlibError(result, *inflater.get());
+  ThrowZlibError(result, inflater.Stream());
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> InflateArchiveItem(ArchiveStream& stream, const TFileItem& item) {
+  const std::span<const std::uint8_t> packed = PackedBytes(stream, item);
+  std::vector<std::uint8_t> content(static_cast<std::size_t>(item.Size));
+  InflateSession inflater;
+  inflater->next_in = packed.data();
+  inflater->avail_in = static_cast<uInt>(packed.size());
+  inflater->next_out = content.data();
+  inflater->avail_out = static_cast<uInt>(content.size());
+  int result = content.empty() ? Z_OK : inflate(inflater.get(), Z_FINISH);
+  if (result != Z_STREAM_END && inflater->avail_out == 0 &&
+      (result == Z_OK || result == Z_BUF_ERROR))
+    result = InflateTrailer(inflater, item.Size);  // full, but the stream has not ended yet
+  CheckStreamEnd(result, inflater, item.Size);
+  return content;
+}
+
+void InflateArchiveItemTo(ArchiveStream& stream, const TFileItem& item, ContentSink& sink) {
+  const std::span<const std::uint8_t> packed = PackedBytes(stream, item);
+  const std::size_t bufferBytes = std::min(static_cast<std::size_t>(item.Size), StreamPieceBytes);
+  const auto buffer = std::make_unique_for_overwrite<std::uint8_t[]>(std::max<std::size_t>(bufferBytes, 1));
+  InflateSession inflater;
+  inflater->next_in = packed.data();
+  inflater->avail_in = static_cast<uInt>(packed.size());
+  std::size_t left = static_cast<std::size_t>(item.Size);
+  int result = Z_OK;
+  while (left > 0) {
+    const std::size_t room = std::min(left, bufferBytes);
+    inflater->next_out = buffer.get();
+    inflater->avail_out = static_cast<uInt>(room);
+    result = inflate(inflater.get(), Z_NO_FLUSH);
+    const std::size_t produced = room - inflater->avail_out;
+    if (produced > 0) sink.Write(std::span<const std::uint8_t>(buffer.get(), produced));
+    left -= produced;
+    // Z_BUF_ERROR: nothing more came out of the input there is.
+    if (result != Z_OK || produced == 0) break;
+  }
+  if (left == 0 && result == Z_OK) result = InflateTrailer(inflater, item.Size);
+  CheckStreamEnd(result, inflater, item.Size);
 }
 
 void ExtractArchiveItem(ArchiveStream& stream, const ArchiveNames& names,

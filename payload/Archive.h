@@ -13,6 +13,7 @@
 
 #include "payload/DateTime.h"
 #include "payload/NameComparer.h"
+#include "payload/NameIndex.h"
 
 namespace zarvo::payload {
 
@@ -121,11 +122,33 @@ void LoadArchiveIndex(ArchiveStream& stream, ArchiveNames& names, ArchiveItemLis
 ArchiveItemLookup FindArchiveItem(const ArchiveNames& names, const ArchiveItemList& items,
                                   const NameComparer& comparer, std::u16string_view name);
 
+// The same lookup through the directory's index (built over names): no search through the names.
+ArchiveItemLookup FindArchiveItem(const ArchiveNames& names, const ArchiveItemList& items,
+                                  const NameIndex& index, std::u16string_view name);
+
 // Inflates one entry, strictly: the stream must yield exactly item.Size bytes, end there and
 // pass its Adler-32 check (InflateError otherwise). A negative Size, or one that no zlib stream
 // of PackSize bytes can produce, throws MalformedArchiveError at item.Position. The compressed
 // bytes are read in place; the result is the only buffer. The stream's position ends after them.
 std::vector<std::uint8_t> InflateArchiveItem(ArchiveStream& stream, const TFileItem& item);
+
+// Where streamed content goes, a piece at a time.
+class ContentSink {
+ public:
+  virtual ~ContentSink() = default;
+  virtual void Write(std::span<const std::uint8_t> bytes) = 0;
+};
+
+// The most bytes a piece of streamed content holds.
+inline constexpr std::size_t StreamPieceBytes = 256 * 1024;
+
+// Inflates one entry as strictly as InflateArchiveItem, through one buffer of at most
+// StreamPieceBytes, handing the content to sink in order: memory does not grow with the entry.
+// The checks of the whole stream (its length, its end, its Adler-32) can only fail after the
+// sink has had some or all of the content: a sink must treat what it got as unconfirmed until
+// this returns. It never gets more than item.Size bytes. Errors as for InflateArchiveItem; an
+// error the sink throws passes through.
+void InflateArchiveItemTo(ArchiveStream& stream, const TFileItem& item, ContentSink& sink);
 
 // Finds name and writes its content to destination at its position in one write, then sets the
 // destination's position to 0. A missing name does nothing at all. On any error nothing is

@@ -54,4 +54,15 @@ bool CaseFoldingNameComparer::Equal(std::u16string_view left, std::u16string_vie
   return true;
 }
 
+bool CaseFoldingNameComparer::MakeKey(std::u16string_view name, std::string& key) const {
+  key.clear();
+  key.reserve(name.size() * 2);
+  for (const char16_t unit : name) {
+    const char16_t folded = FoldCase(unit);
+    key += static_cast<char>(folded & 0xFF);
+    key += static_cast<char>(folded >> 8);
+  }
+  return true;
+}
+
 }  // namespace zarvo::payload

@@ -2,6 +2,8 @@
 #include "payload/Selection.h"
 
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace zarvo::payload {
 namespace {
@@ -35,14 +37,18 @@ FileStampAndSize GetFileStampAndSize(const FileSystemProbe& probe, std::u16strin
 
 void Comp(ManifestLines& fileList, std::u16string_view installDir, char16_t edition, bool forced,
           const ArchiveItemFinder& findArchiveItem, const FileSystemProbe& probe) {
-  // The line that moves into a dropped line's place is tested next.
-  for (std::size_t i = 0; i < fileList.size();) {
-    if (MustDrop(fileList[i], installDir, edition, forced, findArchiveItem, probe)) {
-      fileList.erase(fileList.begin() + static_cast<std::ptrdiff_t>(i));
-    } else {
-      ++i;
-    }
+  // No line's test depends on the others, so dropping them all at the end gives what deleting
+  // each in place gives, without moving the rest of the list once per dropped line.
+  std::vector<bool> dropped(fileList.size());
+  for (std::size_t i = 0; i < fileList.size(); ++i)
+    dropped[i] = MustDrop(fileList[i], installDir, edition, forced, findArchiveItem, probe);
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < fileList.size(); ++i) {
+    if (dropped[i]) continue;
+    if (kept != i) fileList[kept] = std::move(fileList[i]);
+    ++kept;
   }
+  fileList.resize(kept);
 }
 
 }  // namespace zarvo::payload

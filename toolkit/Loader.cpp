@@ -22,7 +22,7 @@ std::wstring Trimmed(std::wstring_view text) {
 }  // namespace
 
 TDescriptionError::TDescriptionError(int line, std::wstring_view problem)
-    : std::runtime_error(platform::ToUtf8(L"window description, line " + std::to_wstring(line) + L": " + std::wstring(problem))),
+    : std::runtime_error(platform::ToUtf8(L"window description, line " + platform::FromUtf8(std::to_string(line)) + L": " + std::wstring(problem))),
       FLine(line) {}
 
 // ---- values

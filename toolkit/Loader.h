@@ -157,12 +157,13 @@ public:
   }
   void RegisterProperty(std::wstring_view className, std::wstring_view property, TPropertySetter setter);
   // A setter for components of class T (checked); T names the C++ class, className the
-  // registered one.
+  // registered one. A plain function, not any callable: then the check and the call are one piece
+  // of code per class rather than one per property.
   template <class T>
   void RegisterProperty(std::wstring_view className, std::wstring_view property,
-                        std::function<void(T&, const TPropertyValue&, TLoadContext&)> setter) {
+                        void (*setter)(T&, const TPropertyValue&, TLoadContext&)) {
     RegisterProperty(className, property,
-                     [setter = std::move(setter), property = std::wstring(property)](
+                     [setter, property = std::wstring(property)](
                          TComponent& component, const TPropertyValue& value, TLoadContext& context) {
                        T* typed = dynamic_cast<T*>(&component);
                        if (!typed) value.Fail(L"property " + property + L" does not apply to " + std::wstring(component.ClassName()));

@@ -60,8 +60,12 @@ std::wstring MessageName(UINT message) {
     ZARVO_NAME(WM_CTLCOLORSTATIC)
 #undef ZARVO_NAME
     default: {
-      wchar_t text[16];
-      std::swprintf(text, 16, L"0x%04X", message);
+      // By hand: the C library's formatting would bring its whole printf engine into the setup.
+      std::wstring text = L"0x";
+      constexpr wchar_t digits[] = L"0123456789ABCDEF";
+      int shift = 28;
+      while (shift > 12 && ((message >> shift) & 0xF) == 0) shift -= 4;
+      for (; shift >= 0; shift -= 4) text += digits[(message >> shift) & 0xF];
       return text;
     }
   }

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -24,6 +25,7 @@
 #include "payload/DateTime.h"
 #include "payload/Manifest.h"
 #include "payload/NameComparer.h"
+#include "payload/NameIndex.h"
 #include "payload/Selection.h"
 #include "payload/Utf.h"
 #include "tools/ArchiveWriter.h"
@@ -111,22 +113,25 @@ class LoadedPayload {
   LoadedPayload& operator=(const LoadedPayload&) = delete;
 
   // Throws MalformedArchiveError; the entries before the fault stay readable.
-  void LoadIndex() { LoadArchiveIndex(stream_, names_, items_); }
+  void LoadIndex() {
+    LoadArchiveIndex(stream_, names_, items_);
+    index_ = NameIndex(comparer_, names_);
+  }
 
   ArchiveStream& Stream() { return stream_; }
   const ArchiveNames& Names() const { return names_; }
   const ArchiveItemList& Items() const { return items_; }
-  const NameComparer& Comparer() const { return comparer_; }
+  const std::shared_ptr<const NameComparer>& Comparer() const { return comparer_; }
 
   ArchiveItemLookup Find(std::u16string_view name) const {
-    return FindArchiveItem(names_, items_, comparer_, name);
+    return FindArchiveItem(names_, items_, index_, name);
   }
 
-  // The manifest as the setup loads it: the entry "list" extracted, then cut into lines.
+  // The manifest as the setup loads it: the entry "list" inflated, then cut into lines.
   ManifestLines LoadFileList() {
-    MemoryOutputStream manifest;
-    ExtractArchiveItem(stream_, names_, items_, comparer_, u"list", manifest);
-    return LoadManifestLines(manifest.Remaining());
+    const ArchiveItemLookup list = Find(u"list");
+    if (!list.Found) return {};
+    return LoadManifestLines(InflateArchiveItem(stream_, list.Item));
   }
 
  private:
@@ -134,7 +139,8 @@ class LoadedPayload {
   ArchiveStream stream_;
   ArchiveNames names_;
   ArchiveItemList items_;
-  HostNameComparer comparer_;
+  std::shared_ptr<const NameComparer> comparer_ = std::make_shared<HostNameComparer>();
+  NameIndex index_{comparer_};
 };
 
 // The install run takes every line holding "|K|" for a deletion line. The packer calls a line a
@@ -220,8 +226,8 @@ std::string HowTheSetupReads(std::u16string_view flags, bool lowerCaseO) {
 class ManifestChecker {
  public:
   // prefix starts each message ("manifest " where the manifest is one entry among others).
-  ManifestChecker(const NameComparer& comparer, std::string prefix)
-      : comparer_(comparer), prefix_(std::move(prefix)) {}
+  ManifestChecker(std::shared_ptr<const NameComparer> comparer, std::string prefix)
+      : comparer_(comparer), prefix_(std::move(prefix)), paths_index_(std::move(comparer)) {}
 
   void Check(std::size_t index, std::u16string_view line) {
     if (line.empty()) return;
@@ -240,14 +246,16 @@ class ManifestChecker {
       Refuse(index, line, problem);
     if (deletion) return;
     // The setup finds the first "list", the manifest: such a line would install the manifest.
-    if (comparer_.Equal(path, u"list")) Refuse(index, line, "the name \"list\" is the manifest's");
+    if (comparer_->Equal(path, u"list")) Refuse(index, line, "the name \"list\" is the manifest's");
     // Lookups take the first entry of a name, so a second one could never be read.
-    for (const FileLine& earlier : fileLines_)
-      if (comparer_.Equal(earlier.path, path))
-        Refuse(index, line,
-               "names the same entry as " + DescribeLine(earlier.index, earlier.line) +
-                   " (letter case ignored); the setup would only ever read that one");
-    fileLines_.push_back({index, line, path});
+    if (const std::optional<std::size_t> earlier = paths_index_.Find(paths_, path))
+      Refuse(index, line,
+             "names the same entry as " +
+                 DescribeLine(fileLines_[*earlier].index, fileLines_[*earlier].line) +
+                 " (letter case ignored); the setup would only ever read that one");
+    fileLines_.push_back({index, line});
+    paths_.emplace_back(path);
+    paths_index_.Add(path);
     WarnAboutFlags(index, line, parts.Flags);
   }
 
@@ -299,12 +307,13 @@ class ManifestChecker {
   struct FileLine {
     std::size_t index;
     std::u16string_view line;
-    std::u16string_view path;
   };
 
-  const NameComparer& comparer_;
+  std::shared_ptr<const NameComparer> comparer_;
   std::string prefix_;
   std::vector<FileLine> fileLines_;
+  std::vector<std::u16string> paths_;  // the file lines' paths, as fileLines_
+  NameIndex paths_index_;
 };
 
 // Manifest bytes that are not UTF-8 would give names that match no file; reports the line.
@@ -459,8 +468,7 @@ int Build(const std::vector<std::string>& argv) {
     std::string line;
   };
   std::vector<PlannedEntry> planned;
-  const HostNameComparer comparer;
-  ManifestChecker checker(comparer, "");
+  ManifestChecker checker(std::make_shared<HostNameComparer>(), "");
   for (std::size_t i = 0; i < lines.size(); ++i) {
     const std::u16string& line = lines[i];
     checker.Check(i, line);
@@ -542,11 +550,10 @@ int Cat(const std::vector<std::string>& argv) {
   LoadedPayload payload(PathFromUtf8(args.positional[0]));
   payload.LoadIndex();
   const std::u16string name = Utf8ToUtf16(args.positional[1]);
-  if (!payload.Find(name).Found) throw InputError("no entry named " + args.positional[1]);
-  MemoryOutputStream content;
-  ExtractArchiveItem(payload.Stream(), payload.Names(), payload.Items(), payload.Comparer(), name,
-                     content);
-  const std::vector<std::uint8_t>& bytes = content.Bytes();
+  const ArchiveItemLookup entry = payload.Find(name);
+  if (!entry.Found) throw InputError("no entry named " + args.positional[1]);
+  // Whole before any of it is written: a damaged entry prints nothing.
+  const std::vector<std::uint8_t> bytes = InflateArchiveItem(payload.Stream(), entry.Item);
   if (std::fwrite(bytes.data(), 1, bytes.size(), stdout) != bytes.size())
     throw InputError("cannot write the content");
   return 0;
@@ -557,9 +564,13 @@ int Verify(const std::vector<std::string>& argv) {
   ExpectPositional(args, 1);
   LoadedPayload payload(PathFromUtf8(args.positional[0]));
   payload.LoadIndex();
+  // Streamed: an entry of gigabytes needs no buffer of its size.
+  struct DiscardingSink final : ContentSink {
+    void Write(std::span<const std::uint8_t>) override {}
+  } discard;
   for (std::size_t k = 0; k < payload.Names().size(); ++k) {
     try {
-      InflateArchiveItem(payload.Stream(), payload.Items()[k]);
+      InflateArchiveItemTo(payload.Stream(), payload.Items()[k], discard);
     } catch (const std::exception& error) {
       throw InputError("entry " + std::to_string(k + 1) + " \"" + Utf16ToUtf8(payload.Names()[k]) +
                        "\" at " + std::to_string(payload.Items()[k].Position) + ": " +

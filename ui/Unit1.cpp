@@ -11,7 +11,6 @@
 #include "controls/ShellOpen.h"
 #include "install/InstallFolder.h"
 #include "install/Leftovers.h"
-#include "install/LocaleNameComparer.h"
 #include "install/Shortcuts.h"
 #include "install/Win32FileProbe.h"
 #include "payload/Selection.h"
@@ -254,12 +253,11 @@ void TZarSetup::DoCopy() {
 }
 
 void TZarSetup::Comp() {
-  const install::LocaleNameComparer comparer;
   const install::Win32FileProbe probe;
   payload::Comp(
       FPayload.FileList, platform::FromWide(FInstallDir), Edition, cbForce->Checked(),
       [&](std::u16string_view name) {
-        return payload::FindArchiveItem(FPayload.ArchiveContent, FPayload.ArchiveItems, comparer, name);
+        return payload::FindArchiveItem(FPayload.ArchiveContent, FPayload.ArchiveItems, FPayload.ArchiveIndex, name);
       },
       probe);
 }

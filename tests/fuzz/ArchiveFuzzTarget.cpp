@@ -6,12 +6,15 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "payload/Archive.h"
 #include "payload/Manifest.h"
 #include "payload/NameComparer.h"
+#include "payload/NameIndex.h"
 #include "payload/Selection.h"
 
 namespace zarvo::fuzz {
@@ -61,7 +64,8 @@ void FuzzArchive(std::span<const std::uint8_t> bytes) {
   }
   FUZZ_CHECK(names.size() == items.size());
 
-  const CaseFoldingNameComparer comparer;
+  const auto comparer = std::make_shared<CaseFoldingNameComparer>();
+  const NameIndex index(comparer, names);
   std::int64_t end = 0;
   for (std::size_t k = 0; k < items.size(); ++k) {
     const TFileItem& item = items[k];
@@ -70,15 +74,30 @@ void FuzzArchive(std::span<const std::uint8_t> bytes) {
     FUZZ_CHECK(item.PackSize <= stream.Size() - item.Position);
     end = item.Position + item.PackSize;
 
-    const ArchiveItemLookup lookup = FindArchiveItem(names, items, comparer, names[k]);
+    const ArchiveItemLookup lookup = FindArchiveItem(names, items, *comparer, names[k]);
     FUZZ_CHECK(lookup.Found);
+    FUZZ_CHECK(FindArchiveItem(names, items, index, names[k]).Item == lookup.Item);
+
+    // Streamed, the same content or the same refusal, never more than the entry's size.
+    struct CollectingSink final : ContentSink {
+      void Write(std::span<const std::uint8_t> piece) override { Content.insert(Content.end(), piece.begin(), piece.end()); }
+      std::vector<std::uint8_t> Content;
+    } streamed;
+    bool streamedWhole = false;
+    try {
+      InflateArchiveItemTo(stream, lookup.Item, streamed);
+      streamedWhole = true;
+    } catch (const InflateError&) {
+    } catch (const MalformedArchiveError&) {
+    }
+    FUZZ_CHECK(streamed.Content.size() <= static_cast<std::size_t>(std::max<std::int32_t>(lookup.Item.Size, 0)));
 
     // Content goes at the destination's position; afterwards the position is 0.
     MemoryOutputStream destination;
     const std::int64_t start = static_cast<std::int64_t>(k % 3);
     destination.SetPosition(start);
     try {
-      ExtractArchiveItem(stream, names, items, comparer, names[k], destination);
+      ExtractArchiveItem(stream, names, items, *comparer, names[k], destination);
       FUZZ_CHECK(destination.Position() == 0);
       FUZZ_CHECK(lookup.Item.Size >= 0);
       std::vector<std::uint8_t> content;
@@ -89,15 +108,18 @@ void FuzzArchive(std::span<const std::uint8_t> bytes) {
         FUZZ_CHECK(destination.Size() <= start);
       }
       FUZZ_CHECK(ZlibAgrees(bytes, lookup.Item, content));
+      FUZZ_CHECK(streamedWhole && streamed.Content == content);
     } catch (const InflateError&) {
       FUZZ_CHECK(destination.Size() == 0 && destination.Position() == start);
+      FUZZ_CHECK(!streamedWhole);
     } catch (const MalformedArchiveError&) {
       FUZZ_CHECK(destination.Size() == 0 && destination.Position() == start);
+      FUZZ_CHECK(!streamedWhole);
     }
   }
   MemoryOutputStream manifest;
   try {
-    ExtractArchiveItem(stream, names, items, comparer, u"list", manifest);
+    ExtractArchiveItem(stream, names, items, *comparer, u"list", manifest);
   } catch (const InflateError&) {
     return;
   } catch (const MalformedArchiveError&) {
@@ -113,7 +135,7 @@ void FuzzArchive(std::span<const std::uint8_t> bytes) {
   const EmptyFolderProbe probe;
   Comp(
       fileList, u"C:\\Install\\", u'F', false,
-      [&](std::u16string_view name) { return FindArchiveItem(names, items, comparer, name); },
+      [&](std::u16string_view name) { return FindArchiveItem(names, items, index, name); },
       probe);
   FUZZ_CHECK(fileList.size() <= before);
 }

@@ -69,7 +69,7 @@ constexpr std::uint32_t May17 = (44u << 25) | (5u << 21) | (17u << 16) | (10u <<
 struct TestPayload {
   explicit TestPayload(Bytes archive) : Archive(std::move(archive)) {
     Payload.ArchiveStream = payload::ArchiveStream(Archive);
-    payload::LoadArchiveIndex(Payload.ArchiveStream, Payload.ArchiveContent, Payload.ArchiveItems);
+    ReadPayloadDirectory(Payload);
     Payload.Opened = true;
   }
   Bytes Archive;
@@ -83,15 +83,31 @@ Bytes Damaged(std::string_view name, std::string_view content) {
                               static_cast<std::int32_t>(data.size()), data).Build();
 }
 
+// Content of several inflation pieces, that compresses only in part.
+const std::string& LargeContent() {
+  static const std::string content = [] {
+    std::string text(3 * payload::StreamPieceBytes + 1000, 'z');
+    std::uint32_t state = 7;
+    for (std::size_t i = 0; i < text.size(); i += 3) text[i] = static_cast<char>((state = state * 1103515245u + 12345u) >> 24);
+    return text;
+  }();
+  return content;
+}
+
 TestPayload Sample() {
   Bytes archive = ArchiveBuilder()
                       .Entry("list", "")
                       .Entry("ZarvoF.exe", "new program", May17)
                       .Entry("docs\\en\\readme.txt", "read me", May17)
                       .Entry("empty.txt", "", May17)
+                      .Entry("large.bin", LargeContent(), May17)
                       .Build();
-  Bytes damaged = Damaged("damaged.dll", "good bytes");
-  archive.insert(archive.end(), damaged.begin(), damaged.end());
+  // Damaged in their checksums, so that every byte but the trailer's has been written out.
+  for (const auto& [name, content] : {std::pair<std::string_view, std::string_view>{"damaged.dll", "good bytes"},
+                                      {"large-damaged.bin", LargeContent()}}) {
+    Bytes damaged = Damaged(name, content);
+    archive.insert(archive.end(), damaged.begin(), damaged.end());
+  }
   return TestPayload(std::move(archive));
 }
 
@@ -168,6 +184,13 @@ INSTANTIATE_TEST_SUITE_P(
                  [](const fs::path& t) { Existing(t, FILE_ATTRIBUTE_READONLY); }, TFailureReason::DamagedEntry,
                  "old content"},
         FileCase{"damaged entry, no file", u"damaged.dll", nullptr, TFailureReason::DamagedEntry, ""},
+        FileCase{"large new file", u"large.bin", nullptr, std::nullopt, LargeContent()},
+        FileCase{"large file replaces", u"large.bin", [](const fs::path& t) { Existing(t, FILE_ATTRIBUTE_HIDDEN); },
+                 std::nullopt, LargeContent()},
+        FileCase{"large damaged entry, no file", u"large-damaged.bin", nullptr, TFailureReason::DamagedEntry, ""},
+        FileCase{"large damaged entry over a file", u"large-damaged.bin",
+                 [](const fs::path& t) { Existing(t, FILE_ATTRIBUTE_NORMAL); }, TFailureReason::DamagedEntry,
+                 "old content"},
         FileCase{"no such entry over a file", u"settings.ini",
                  [](const fs::path& t) { Existing(t, FILE_ATTRIBUTE_NORMAL); }, TFailureReason::MissingEntry,
                  "old content"},

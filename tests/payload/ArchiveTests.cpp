@@ -348,6 +348,37 @@ TEST_P(StrictExtractionTest, RaisesAndWritesNothing) {
   EXPECT_EQ(destination.Position(), 2);
 }
 
+// What a streamed inflation handed over, piece by piece.
+class CollectingSink final : public ContentSink {
+ public:
+  void Write(std::span<const std::uint8_t> bytes) override {
+    Pieces.push_back(bytes.size());
+    Content.insert(Content.end(), bytes.begin(), bytes.end());
+  }
+  Bytes Content;
+  std::vector<std::size_t> Pieces;
+};
+
+TEST_P(StrictExtractionTest, RaisesTheSameErrorWhenStreamedAndHandsOverNoMoreThanTheSize) {
+  const BrokenEntryCase& c = GetParam();
+  Directory directory(
+      ArchiveBuilder().Raw("e", c.size, 0, static_cast<std::int32_t>(c.data.size()), c.data).Build());
+  CollectingSink sink;
+  std::string what;
+  try {
+    InflateArchiveItemTo(directory.stream, directory.items[0], sink);
+    ADD_FAILURE() << "no error for " << c.label;
+  } catch (const InflateError& error) {
+    EXPECT_EQ(c.expect, Expect::Inflate) << error.what();
+    what = error.what();
+  } catch (const MalformedArchiveError& error) {
+    EXPECT_EQ(c.expect, Expect::Malformed) << error.what();
+    what = error.what();
+  }
+  EXPECT_NE(what.find(c.message), std::string::npos) << what;
+  EXPECT_LE(sink.Content.size(), static_cast<std::size_t>(std::max(c.size, 0)));
+}
+
 const Bytes Hello = Compress(ToBytes("hello world"));
 
 INSTANTIATE_TEST_SUITE_P(
@@ -365,6 +396,54 @@ INSTANTIATE_TEST_SUITE_P(
         Broken("negative_size", -1, Hello, Expect::Malformed, "negative size -1"),
         Broken("absurd_size", INT32_MAX, Hello, Expect::Malformed, "cannot come from")),
     [](const ::testing::TestParamInfo<BrokenEntryCase>& info) { return std::string(info.param.label); });
+
+// Sizes around the piece: none, one byte, a piece less one, a piece, a piece and one, several.
+class StreamedInflationTest : public ::testing::TestWithParam<std::size_t> {};
+
+TEST_P(StreamedInflationTest, HandsOverTheWholeContentInBoundedPieces) {
+  const std::size_t size = GetParam();
+  // Half a pattern that compresses, half bytes that do not.
+  Bytes content = Pattern(size);
+  std::uint32_t state = 12345;
+  for (std::size_t i = size / 2; i < size; ++i) {
+    state = state * 1103515245u + 12345u;
+    content[i] = static_cast<std::uint8_t>(state >> 24);
+  }
+  const Bytes packed = Compress(content);
+  Directory directory(ArchiveBuilder()
+                          .Raw("e", static_cast<std::int32_t>(size), 0, static_cast<std::int32_t>(packed.size()), packed)
+                          .Build());
+  CollectingSink sink;
+  InflateArchiveItemTo(directory.stream, directory.items[0], sink);
+  EXPECT_EQ(sink.Content, content);
+  for (const std::size_t piece : sink.Pieces) {
+    EXPECT_GT(piece, 0u);
+    EXPECT_LE(piece, StreamPieceBytes);
+  }
+  EXPECT_GE(sink.Pieces.size(), (size + StreamPieceBytes - 1) / StreamPieceBytes);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, StreamedInflationTest,
+                         ::testing::Values(std::size_t{0}, std::size_t{1}, StreamPieceBytes - 1, StreamPieceBytes,
+                                           StreamPieceBytes + 1, 3 * StreamPieceBytes + 17));
+
+TEST(StreamedInflationTest, AnErrorOfTheSinkPassesThroughAndEndsTheInflation) {
+  struct FailingSink final : ContentSink {
+    void Write(std::span<const std::uint8_t>) override {
+      ++Calls;
+      throw std::runtime_error("disk full");
+    }
+    int Calls = 0;
+  } sink;
+  const Bytes content = Pattern(3 * StreamPieceBytes);
+  const Bytes packed = Compress(content);
+  Directory directory(ArchiveBuilder()
+                          .Raw("e", static_cast<std::int32_t>(content.size()), 0,
+                               static_cast<std::int32_t>(packed.size()), packed)
+                          .Build());
+  EXPECT_THROW(InflateArchiveItemTo(directory.stream, directory.items[0], sink), std::runtime_error);
+  EXPECT_EQ(sink.Calls, 1);
+}
 
 TEST(InflateArchiveItemTest, AnItemBeyondTheArchiveIsADataError) {
   const Bytes archive = ArchiveBuilder().Entry("e", "hello").Build();

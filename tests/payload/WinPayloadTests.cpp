@@ -7,6 +7,7 @@
 #include <string>
 
 #include "install/LocaleNameComparer.h"
+#include "install/Payload.h"
 #include "install/Win32FileProbe.h"
 #include "payload/Archive.h"
 #include "platform/Handles.h"
@@ -76,6 +77,102 @@ TEST(LocaleLookupTest, FindsTheFirstEntryWhoseNameDiffersOnlyInCase) {
   payload::MemoryOutputStream destination;
   payload::ExtractArchiveItem(stream, names, items, comparer, u"пАПКА\\фАЙЛ.tXT", destination);
   EXPECT_EQ(destination.Bytes(), payload::testing::ToBytes("first"));
+}
+
+// Names the user's locale treats in hard ways: other scripts, letters whose cases are not one to
+// one, combining marks against precomposed letters, characters the comparison ignores, widths
+// and kana, the empty name, an embedded NUL, and names whose sort keys are long.
+std::vector<std::u16string> HardNames() {
+  std::vector<std::u16string> names = {
+      u"Привет\\Мир.txt", u"ПРИВЕТ\\МИР.TXT", u"привет\\мир.txt", u"Ёлка", u"ЁЛКА", u"Елка", u"ёлка",
+      u"ΟΔΟΣ", u"οδος", u"οδοσ", u"ΟΔΟς", u"ΣΑΣ", u"σας",
+      u"straße", u"STRASSE", u"strasse", u"STRAẞE", u"Straße",
+      u"file", u"FILE", u"fİle", u"fıle", u"FİLE", u"fIle", u"ﬁle",
+      u"café", u"cafe\u0301", u"CAFÉ", u"CAFE\u0301", u"cafe", u"Ca\u0301fe",
+      u"co\u00ADop", u"coop", u"co-op", u"co\u2010op", u"a\u200Bb", u"ab", u"a'b", u"a\u2019b",
+      u"ＡＢＣ.txt", u"abc.txt", u"ＡＢＣ.TXT", u"ｱｲｳ", u"アイウ", u"あいう",
+      u"Å", u"A\u030A", u"\u212B", u"æ", u"ae", u"Ω", u"\u2126",
+      u"", u"\u00AD", u"list", u"LIST", u"list ", u"lis",
+      u"docs\\a.txt", u"docs/a.txt", u"DOCS\\A.TXT",
+      std::u16string(u"a\0b", 3), u"\U0001F600.txt", u"\U0001F600.TXT",
+  };
+  // Each of these expands to many sort weights: its key outgrows a first guess at its size.
+  names.push_back(std::u16string(60, u'\uFDFA'));
+  names.push_back(std::u16string(120, u'ß'));
+  names.push_back(std::u16string(250, u'S'));
+  return names;
+}
+
+// The name mapped as the locale maps it (upper case, lower case, full or half width).
+std::u16string Mapped(const std::u16string& name, DWORD flags) {
+  if (name.empty()) return name;
+  std::wstring out(name.size() * 4 + 8, L'\0');
+  const int length = LCMapStringW(LOCALE_USER_DEFAULT, flags, reinterpret_cast<const wchar_t*>(name.data()),
+                                  static_cast<int>(name.size()), out.data(), static_cast<int>(out.size()));
+  out.resize(static_cast<std::size_t>(std::max(length, 0)));
+  return FromWide(out);
+}
+
+struct LocaleCase {
+  const char* Name;
+  LCID Locale;
+};
+
+class LocaleNameKeyTest : public ::testing::TestWithParam<LocaleCase> {};
+
+TEST_P(LocaleNameKeyTest, TwoNamesHaveTheSameKeyExactlyWhenTheComparisonFindsThemEqual) {
+  const LocaleNameComparer comparer(GetParam().Locale);
+  std::vector<std::u16string> names = HardNames();
+  for (const std::u16string& name : HardNames())
+    for (const DWORD flags : {LCMAP_UPPERCASE, LCMAP_LOWERCASE, LCMAP_FULLWIDTH, LCMAP_HALFWIDTH})
+      names.push_back(Mapped(name, flags));
+  std::vector<std::string> keys(names.size());
+  for (std::size_t i = 0; i < names.size(); ++i)
+    ASSERT_TRUE(comparer.MakeKey(names[i], keys[i])) << i;
+  std::size_t equalPairs = 0;
+  for (std::size_t i = 0; i < names.size(); ++i)
+    for (std::size_t j = 0; j < names.size(); ++j) {
+      const bool equal = comparer.Equal(names[i], names[j]);
+      equalPairs += equal && i != j;
+      EXPECT_EQ(keys[i] == keys[j], equal) << platform::ToUtf8(platform::ToWide(names[i])) << " / "
+                                           << platform::ToUtf8(platform::ToWide(names[j]));
+    }
+  // Not a list of strangers: case and width variants meet.
+  EXPECT_GT(equalPairs, names.size());
+}
+
+// The user's locale, and locales whose rules differ where names differ: Turkish dotted and
+// dotless i, Russian, German sharp s, Greek sigma, Japanese kana and widths.
+INSTANTIATE_TEST_SUITE_P(Locales, LocaleNameKeyTest,
+                         ::testing::Values(LocaleCase{"user", LOCALE_USER_DEFAULT}, LocaleCase{"tr_TR", 0x041F},
+                                           LocaleCase{"ru_RU", 0x0419}, LocaleCase{"de_DE", 0x0407},
+                                           LocaleCase{"el_GR", 0x0408}, LocaleCase{"ja_JP", 0x0411}),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+TEST(LocaleNameIndexTest, FindsWhatTheSearchFromTheFirstEntryFinds) {
+  ArchiveBuilder builder;
+  const std::vector<std::u16string> hard = HardNames();
+  for (const std::u16string& name : hard) builder.Entry(platform::ToUtf8(platform::ToWide(name)), "x");
+  const Bytes archive = builder.Build();
+  TPayload payload;
+  payload.ArchiveStream = payload::ArchiveStream(archive);
+  ReadPayloadDirectory(payload);
+  ASSERT_EQ(payload.ArchiveContent.size(), hard.size());
+  ASSERT_EQ(payload.ArchiveIndex.Size(), hard.size());
+  const LocaleNameComparer comparer;
+  std::vector<std::u16string> queries = hard;
+  for (const std::u16string& name : hard)
+    for (const DWORD flags : {LCMAP_UPPERCASE, LCMAP_LOWERCASE, LCMAP_FULLWIDTH, LCMAP_HALFWIDTH})
+      queries.push_back(Mapped(name, flags));
+  queries.insert(queries.end(), {u"Мир.txt", u"οδο", u"stras", u"fi", u"caf", u"ΟΔΟΣ ", u"\u200B"});
+  for (const std::u16string& query : queries) {
+    const payload::ArchiveItemLookup indexed =
+        payload::FindArchiveItem(payload.ArchiveContent, payload.ArchiveItems, payload.ArchiveIndex, query);
+    const payload::ArchiveItemLookup searched =
+        payload::FindArchiveItem(payload.ArchiveContent, payload.ArchiveItems, comparer, query);
+    EXPECT_EQ(indexed.Found, searched.Found) << platform::ToUtf8(platform::ToWide(query));
+    EXPECT_EQ(indexed.Item, searched.Item) << platform::ToUtf8(platform::ToWide(query));
+  }
 }
 
 // A fresh folder under the temporary folder; removed with everything in it, attributes cleared.

@@ -852,6 +852,20 @@ std::string ManifestOf(const std::vector<Entry>& files) {
   return manifest;
 }
 
+// The parts from this one on come with the update: before it they are not there at all.
+constexpr std::size_t FirstAddedPart = 9;
+bool AddedInTheUpdate(std::size_t index) { return index >= FirstAddedPart; }
+
+// The folder as the old version left it.
+void WriteOldVersion(const fs::path& folder, const std::vector<Entry>& oldFiles) {
+  for (std::size_t i = 0; i < oldFiles.size(); ++i) {
+    if (AddedInTheUpdate(i))
+      fs::remove(folder / oldFiles[i].Name);
+    else
+      WriteBytes(folder / oldFiles[i].Name, oldFiles[i].Content);
+  }
+}
+
 struct FolderState {
   int Old = 0, New = 0;
   std::vector<std::wstring> Other;  // neither old nor new, whole: must be nothing
@@ -861,7 +875,7 @@ FolderState StateOf(const fs::path& folder, const std::vector<Entry>& oldFiles, 
   FolderState state;
   for (std::size_t i = 0; i < oldFiles.size(); ++i) {
     const std::optional<std::string> content = ReadBytes(folder / oldFiles[i].Name);
-    if (content == oldFiles[i].Content)
+    if (AddedInTheUpdate(i) ? !content.has_value() : content == oldFiles[i].Content)
       ++state.Old;
     else if (content == newFiles[i].Content)
       ++state.New;
@@ -884,8 +898,9 @@ int NewSized(const fs::path& folder, const std::vector<Entry>& newFiles) {
 }
 
 TEST_F(InstallScene, UpdateRunsKilledAtAnyMomentLeaveEveryFileOldOrNewAndAWholeRunFinishesTheUpdate) {
+  // Most files change; the last parts are new, so a kill can also fall inside a file that was not there.
   const std::vector<Entry> oldFiles = ManyFiles('1', 1'000'000), newFiles = ManyFiles('2', 2'000'000);
-  for (const Entry& file : oldFiles) ASSERT_NO_FATAL_FAILURE(WriteBytes(Install() / file.Name, file.Content));
+  ASSERT_NO_FATAL_FAILURE(WriteOldVersion(Install(), oldFiles));
   SetupCopy copy(root_.Path() / L"exe", BuildPayload(ManifestOf(newFiles), newFiles));
 
   // When to kill: before the button is pressed, just after, and once a given number of files
@@ -899,7 +914,7 @@ TEST_F(InstallScene, UpdateRunsKilledAtAnyMomentLeaveEveryFileOldOrNewAndAWholeR
     SCOPED_TRACE(waitFor);
     // A run that got to its end left nothing to be killed in the middle of: the old files again.
     if (StateOf(Install(), oldFiles, newFiles).Old == 0) {
-      for (const Entry& file : oldFiles) ASSERT_NO_FATAL_FAILURE(WriteBytes(Install() / file.Name, file.Content));
+      ASSERT_NO_FATAL_FAILURE(WriteOldVersion(Install(), oldFiles));
     }
     SetupProcess process = Start(copy, InstallDir());
     SetupWindow setup;
@@ -1117,35 +1132,50 @@ TEST_F(InstallScene, AnUpdatingProgramsQuotedFolderWithItsBackslashIsInstalledIn
 
 // ---- a full disk: a drive of 1 MB the full-disk wrapper mounts and names
 
-class FullDisk : public InstallScene {};
+class FullDisk : public InstallScene {
+ protected:
+  // Installs a 3 MB file onto the 1 MB drive, over `old` or where there is none, and a small file
+  // after it; the run must name the large one and leave the drive as `expected`.
+  void InstallTooLargeFile(const std::optional<std::string>& old, const std::vector<std::wstring>& expected) {
+    const char* drive = std::getenv("ZARVO_FULL_DISK_DRIVE");
+    if (!drive || !*drive) GTEST_SKIP() << "no small drive: run through tests/process/full-disk-test.sh as root";
+    const fs::path install = fs::path(std::wstring(drive, drive + std::strlen(drive)) + L"\\Zarvo");
+    std::error_code ignored;
+    fs::remove_all(install, ignored);
+    if (old) {
+      ASSERT_NO_FATAL_FAILURE(WriteBytes(install / "big.bin", *old));
+    }
+    // Not much to compress away; the payload stays small while the file is 3 MB.
+    std::string big(3u << 20, '\0');
+    std::uint32_t state = 12345;
+    for (char& c : big) c = static_cast<char>((state = state * 1103515245u + 12345u) >> 24);
+    SetupCopy copy(root_.Path() / L"exe",
+                   BuildPayload("ZarvoF.exe||#|Program\r\nbig.bin||#|Too large\r\nsmall.txt||#|After it\r\n",
+                                {{"ZarvoF.exe", "MZ the program"}, {"big.bin", big}, {"small.txt", "small"}}));
+
+    SetupProcess process = Start(copy, install.wstring() + L"\\");
+    SetupWindow setup;
+    ASSERT_NO_FATAL_FAILURE(StartAndFind(process, setup));
+    const std::optional<std::wstring> note = InstallWithEnter(process, setup);
+    ASSERT_TRUE(note.has_value());
+    EXPECT_EQ(*note, EnglishNote + L"\r\n\r\nFiles not installed:\r\nbig.bin - disk full");
+    EXPECT_EQ(CloseWithEnter(process, setup), std::optional<DWORD>(0));
+    if (old) {
+      EXPECT_EQ(ReadBytes(install / "big.bin"), *old);
+    }
+    EXPECT_EQ(ReadBytes(install / "small.txt"), "small");
+    EXPECT_EQ(Tree(install), expected);
+    fs::remove_all(install, ignored);
+  }
+};
 
 TEST_F(FullDisk, AFileTooLargeForTheDriveLeavesTheOldOneAndNoTemporaryFile) {
-  const char* drive = std::getenv("ZARVO_FULL_DISK_DRIVE");
-  if (!drive || !*drive) GTEST_SKIP() << "no small drive: run through tests/process/full-disk-test.sh as root";
-  const fs::path install = fs::path(std::wstring(drive, drive + std::strlen(drive)) + L"\\Zarvo");
-  std::error_code ignored;
-  fs::remove_all(install, ignored);
-  const std::string old(10'000, 'o');
-  ASSERT_NO_FATAL_FAILURE(WriteBytes(install / "big.bin", old));
-  // Not much to compress away; the payload stays small while the file is 3 MB.
-  std::string big(3u << 20, '\0');
-  std::uint32_t state = 12345;
-  for (char& c : big) c = static_cast<char>((state = state * 1103515245u + 12345u) >> 24);
-  SetupCopy copy(root_.Path() / L"exe",
-                 BuildPayload("ZarvoF.exe||#|Program\r\nbig.bin||#|Too large\r\nsmall.txt||#|After it\r\n",
-                              {{"ZarvoF.exe", "MZ the program"}, {"big.bin", big}, {"small.txt", "small"}}));
+  InstallTooLargeFile(std::string(10'000, 'o'), {L"ZarvoF.exe", L"big.bin", L"small.txt"});
+}
 
-  SetupProcess process = Start(copy, install.wstring() + L"\\");
-  SetupWindow setup;
-  ASSERT_NO_FATAL_FAILURE(StartAndFind(process, setup));
-  const std::optional<std::wstring> note = InstallWithEnter(process, setup);
-  ASSERT_TRUE(note.has_value());
-  EXPECT_EQ(*note, EnglishNote + L"\r\n\r\nFiles not installed:\r\nbig.bin - disk full");
-  EXPECT_EQ(CloseWithEnter(process, setup), std::optional<DWORD>(0));
-  EXPECT_EQ(ReadBytes(install / "big.bin"), old);
-  EXPECT_EQ(ReadBytes(install / "small.txt"), "small");
-  EXPECT_EQ(Tree(install), (std::vector<std::wstring>{L"ZarvoF.exe", L"big.bin", L"small.txt"}));
-  fs::remove_all(install, ignored);
+// A new file is written in its place as it inflates: what the drive took of it goes again.
+TEST_F(FullDisk, ANewFileTooLargeForTheDriveIsRemovedAgain) {
+  InstallTooLargeFile(std::nullopt, {L"ZarvoF.exe", L"small.txt"});
 }
 
 }  // namespace

@@ -1,0 +1,34 @@
+// A payload entry written into a new file as it inflates: made, filled a piece at a time and
+// checked whole, or removed again.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+#include "payload/Archive.h"
+#include "platform/Handles.h"
+
+namespace zarvo::install {
+
+struct TEntryFileResult {
+  enum class TOutcome {
+    Written,
+    NotCreated,  // nothing was made; Code says why (ERROR_FILE_EXISTS: a file is there already)
+    NotWritten,  // made, but not filled: Code says why; the file is gone again
+    Damaged,     // the entry does not inflate to its size; the file is gone again
+  };
+  TOutcome Outcome = TOutcome::Written;
+  DWORD Code = 0;
+};
+
+// Creates `path` as a new file (never over an existing one), shared with nobody while it is
+// filled, and inflates the entry into it piece by piece. Every piece must be written whole and
+// the file must then be exactly the entry's size; with `creation`, the file's creation time is set
+// before it is closed. On any failure after it was made, the file is removed. With `keepOpen`, a
+// written file is handed over open instead of closed, shared only for renaming (delete access).
+TEntryFileResult WriteEntryFile(const std::wstring& path, payload::ArchiveStream& stream,
+                                const payload::TFileItem& item, const FILETIME* creation = nullptr,
+                                platform::UniqueFile* keepOpen = nullptr);
+
+}  // namespace zarvo::install
