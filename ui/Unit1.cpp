@@ -20,6 +20,7 @@
 #include "toolkit/Messages.h"
 #include "ui/ClosingNote.h"
 #include "ui/FolderBrowser.h"
+#include "ui/PaintPacer.h"
 #include "ui/SetupState.h"
 #include "ui/Texts.h"
 
@@ -213,11 +214,25 @@ void TZarSetup::DoCopy() {
     Panel3->Show();
     PB->SetMin(0);
     PB->SetMax(static_cast<int>(lines.size()) - 1);
+    // Messages go through before every file; the box is painted only as often as anyone can see
+    // it change, and always before a file whose writing lasts.
+    TPaintPacer pacer;
+    int line = 0;
     install::TLineObserver observer;
-    observer.LineStarted = [this](int index, int) { PB->SetPosition(index); };
-    observer.FileStarting = [this](const std::wstring& path) {
+    observer.LineStarted = [&](int index, int count) {
+      line = index;
+      if (index == count - 1) PB->SetPosition(index);
+    };
+    observer.FileStarting = [&](const std::wstring& path) {
       Label1->SetCaption(path);
-      Application().ProcessMessages();
+      const payload::ArchiveItemLookup entry = payload::FindArchiveItem(
+          FPayload.ArchiveContent, FPayload.ArchiveItems, FPayload.ArchiveIndex, platform::FromWide(path));
+      if (pacer.Due(entry.Found ? static_cast<unsigned long long>(entry.Item.Size) : 0)) {
+        PB->SetPosition(line);
+        Application().ProcessMessages();
+      } else {
+        Application().ProcessMessagesExceptPaint();
+      }
     };
     FFailures = install::ProcessLines(FPayload, FInstallDir, lines, observer);
   }
