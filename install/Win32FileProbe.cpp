@@ -26,9 +26,21 @@ bool Win32FileProbe::FileExists(std::u16string_view path) const {
 
 std::optional<payload::FileStampAndSize> Win32FileProbe::FindFirst(
     std::u16string_view path) const {
+  const std::wstring wide = platform::ToWide(path);
+  // A name without wildcards is the one entry a search would find: asked for directly, it costs no
+  // scan of its folder (a search's cost grows with the folder). A search for a name ending in a
+  // separator finds nothing; so does this.
+  if (wide.find_first_of(L"*?") == std::wstring::npos) {
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    if (wide.empty() || wide.back() == L'\\' || wide.back() == L'/' ||
+        !GetFileAttributesExW(wide.c_str(), GetFileExInfoStandard, &data))
+      return std::nullopt;
+    return payload::FileStampAndSize{FileTimeToLocalDateTime(data.ftLastWriteTime),
+                                     static_cast<std::int32_t>(data.nFileSizeLow)};
+  }
   // FindFirstFileW reports entries of every attribute; there is nothing to filter.
   WIN32_FIND_DATAW found{};
-  const platform::UniqueFind search(FindFirstFileW(platform::ToWide(path).c_str(), &found));
+  const platform::UniqueFind search(FindFirstFileW(wide.c_str(), &found));
   if (!search) return std::nullopt;
   return payload::FileStampAndSize{FileTimeToLocalDateTime(found.ftLastWriteTime),
                                    static_cast<std::int32_t>(found.nFileSizeLow)};
