@@ -4,6 +4,10 @@
 //                                             prints the time from process start to the closing
 //                                             note and from Enter to the note, then closes it
 //   zarvo-peer-driver nsis SETUP.exe FOLDER   "/S /D=FOLDER"; prints the time to its exit
+//   zarvo-peer-driver bare SETUP.exe FOLDER   our install run without a window, in this process:
+//                                             the payload read from SETUP.exe's resource, then
+//                                             what Enter starts (leftovers, selection, the lines);
+//                                             prints the time of that run
 // Exit status 0 when the setup finished as expected, 1 otherwise (with a line saying why).
 #include <windows.h>
 
@@ -12,6 +16,15 @@
 #include <cwchar>
 #include <string>
 #include <vector>
+
+#include "install/InstallFolder.h"
+#include "install/InstallRun.h"
+#include "install/Leftovers.h"
+#include "install/Payload.h"
+#include "install/Win32FileProbe.h"
+#include "payload/Selection.h"
+#include "platform/Handles.h"
+#include "platform/Text.h"
 
 namespace {
 
@@ -161,16 +174,41 @@ int RunNsis(const std::wstring& exe, std::wstring folder) {
   return 0;
 }
 
+int RunBare(const std::wstring& exe, std::wstring folder) {
+  if (folder.empty() || folder.back() != L'\\') folder += L'\\';
+  const HMODULE module = LoadLibraryExW(exe.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+  if (!module) return Fail("cannot load the setup as data");
+  zarvo::install::TPayload payload;
+  zarvo::install::OpenPayload(payload, module);
+  const Clock::time_point start = Clock::now();
+  if (!zarvo::install::PrepareInstallFolder(folder)) return Fail("cannot make the folder");
+  zarvo::install::RemoveLeftovers(folder);
+  const zarvo::install::Win32FileProbe probe;
+  zarvo::payload::Comp(
+      payload.FileList, zarvo::platform::FromWide(folder), u'F', false,
+      [&](std::u16string_view name) {
+        return zarvo::payload::FindArchiveItem(payload.ArchiveContent, payload.ArchiveItems, payload.ArchiveIndex,
+                                               name);
+      },
+      probe);
+  const zarvo::install::TInstallFailures failures = zarvo::install::ProcessLines(payload, folder, payload.FileList);
+  const double elapsed = MillisecondsSince(start);
+  if (!failures.empty()) return Fail("the install run listed failures");
+  std::printf("%.1f\n", elapsed);
+  return 0;
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
   if (argc != 4) {
-    std::fprintf(stderr, "usage: zarvo-peer-driver ours|nsis SETUP.exe FOLDER\n");
+    std::fprintf(stderr, "usage: zarvo-peer-driver ours|nsis|bare SETUP.exe FOLDER\n");
     return 2;
   }
   const std::wstring mode = argv[1];
   if (mode == L"ours") return RunOurs(argv[2], argv[3]);
   if (mode == L"nsis") return RunNsis(argv[2], argv[3]);
+  if (mode == L"bare") return RunBare(argv[2], argv[3]);
   std::fprintf(stderr, "unknown mode\n");
   return 2;
 }

@@ -6,8 +6,9 @@
 # and real (the 64-bit Windows DLLs and exes of Wine itself). Cases: a fresh install into an empty
 # folder, and an update over an identical install. Ours is timed from process start to its closing
 # note (Enter is pressed once its window is ready), NSIS (zlib, not solid, silent) from start to
-# exit; both make the same two links. After every run the installed tree is compared with the
-# product byte for byte. Prints min and median of the rounds and the ratios. Installs nsis if
+# exit; both make the same two links. Our install run is also timed without its window, on the same
+# payload, against its window's run from Enter to the note. After every run the installed tree is
+# compared with the product byte for byte. Prints min and median of the rounds and the ratios. Installs nsis if
 # missing; builds only what it needs.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
@@ -80,8 +81,9 @@ NSI
 run() {
   local setup=$1 name=$2 case=$3 folder=$WINEPREFIX/drive_c/peer-$1-$2
   [ "$case" = fresh ] && rm -rf "$folder"
-  local out
-  out=$("$zarvo_root/scripts/wine-run" "$driver" "$setup" "$(windows "$work/$name/$setup.exe")" "C:\\peer-$setup-$name")
+  local out exe=$setup
+  [ "$setup" = bare ] && exe=ours
+  out=$("$zarvo_root/scripts/wine-run" "$driver" "$setup" "$(windows "$work/$name/$exe.exe")" "C:\\peer-$setup-$name")
   case "$out" in
     failed*|"") echo "$setup $name $case: ${out:-no output}" >&2; exit 1 ;;
   esac
@@ -103,6 +105,8 @@ for round in $(seq "$rounds"); do
   for name in $products; do
     if [ $((round % 2)) = 1 ]; then order="ours nsis"; else order="nsis ours"; fi
     for setup in $order; do run "$setup" "$name" fresh; done
+    # Our install run without its window, on the same payload: what the window adds.
+    run bare "$name" fresh
     for setup in $order; do run "$setup" "$name" update; done
   done
   echo "round $round of $rounds done"
@@ -122,9 +126,12 @@ for name in $products; do
   done
 done
 echo
-echo "ours, from Enter to the closing note (ms, min/median):"
+echo "ours in its window, from Enter to the closing note, against the same run without a window"
+echo "(the payload read from the same exe; ms, min/median):"
 for name in $products; do
-  for case in fresh update; do
-    echo "  $name $case: $(stat_line "$work/$name/ours-$case-enter.ms")"
-  done
+  read -r wmin wmed <<<"$(stat_line "$work/$name/ours-fresh-enter.ms")"
+  read -r bmin bmed <<<"$(stat_line "$work/$name/bare-fresh.ms")"
+  printf '  %-6s fresh: window %s/%s, without %s/%s, window/without %.2f/%.2f\n' "$name" "$wmin" "$wmed" "$bmin" "$bmed" \
+    "$(awk "BEGIN {print $wmin / $bmin}")" "$(awk "BEGIN {print $wmed / $bmed}")"
+  echo "  $name update: window $(stat_line "$work/$name/ours-update-enter.ms" | tr ' ' /)"
 done
