@@ -24,10 +24,8 @@
 #include "bench/Content.h"
 #include "install/InstallRun.h"
 #include "install/Payload.h"
-#include "install/Win32FileProbe.h"
 #include "payload/Archive.h"
 #include "payload/Manifest.h"
-#include "payload/Selection.h"
 #include "platform/Text.h"
 #include "tools/ArchiveWriter.h"
 
@@ -340,13 +338,7 @@ struct Samples {
 
 void SelectionPass(install::TPayload& payload, const std::wstring& folder, payload::ManifestLines& lines) {
   // As the window calls it.
-  const install::Win32FileProbe probe;
-  payload::Comp(
-      lines, platform::FromWide(folder), u'F', false,
-      [&](std::u16string_view name) {
-        return payload::FindArchiveItem(payload.ArchiveContent, payload.ArchiveItems, payload.ArchiveIndex, name);
-      },
-      probe);
+  install::SelectLines(payload, lines, platform::FromWide(folder), u'F', false);
 }
 
 void CheckNoFailures(const install::TInstallFailures& failures) {
@@ -378,7 +370,7 @@ int RunDirectory(const Options& options) {
     started = Clock::now();
     std::size_t found = 0;
     for (const std::u16string& name : payload.ArchiveContent)
-      found += payload::FindArchiveItem(payload.ArchiveContent, payload.ArchiveItems, payload.ArchiveIndex, name).Found;
+      found += install::FindEntry(payload, name).Found;
     lookups.Values.push_back(Seconds(started));
     if (found != payload.ArchiveContent.size()) Fail("lookup misses");
   }
@@ -427,7 +419,7 @@ int RunBigEntry(const Options& options) {
   payload.ArchiveStream = payload::ArchiveStream(archive);
   install::ReadPayloadDirectory(payload);
   const payload::ArchiveItemLookup list =
-      payload::FindArchiveItem(payload.ArchiveContent, payload.ArchiveItems, payload.ArchiveIndex, u"list");
+      install::FindEntry(payload, u"list");
   payload.FileList = payload::LoadManifestLines(payload::InflateArchiveItem(payload.ArchiveStream, list.Item));
   const Memory before = ReadMemory();
   const std::wstring installDir = MakeFolder(work + L"install") + L"\\";
@@ -467,14 +459,7 @@ std::wstring WorkParent(const Options& options) {
 int Run(const Options& options) {
   if (options.BigMegabytes > 0) return RunBigEntry(options);
   if (options.DirectoryEntries > 0) return RunDirectory(options);
-  std::wstring parent = options.Parent;
-  if (parent.empty()) {
-    wchar_t temp[MAX_PATH + 1];
-    const DWORD length = GetTempPathW(MAX_PATH + 1, temp);
-    if (length == 0 || length > MAX_PATH) Fail("no temporary folder");
-    parent.assign(temp, length);
-  }
-  if (parent.back() != L'\\' && parent.back() != L'/') parent += L'\\';
+  const std::wstring parent = WorkParent(options);
   const std::wstring work = MakeFolder(parent + L"zarvo-install-bench-" + std::to_wstring(GetCurrentProcessId())) + L"\\";
   workFolder = work;
 
@@ -518,7 +503,7 @@ int Run(const Options& options) {
   install::ReadPayloadDirectory(payload);
   {
     const payload::ArchiveItemLookup list =
-        payload::FindArchiveItem(payload.ArchiveContent, payload.ArchiveItems, payload.ArchiveIndex, u"list");
+        install::FindEntry(payload, u"list");
     payload.FileList = payload::LoadManifestLines(payload::InflateArchiveItem(payload.ArchiveStream, list.Item));
     payload.Opened = true;
   }
@@ -550,8 +535,7 @@ int Run(const Options& options) {
   const auto lookups = [&] {
     std::size_t found = 0;
     for (const Target& target : targets)
-      found += payload::FindArchiveItem(payload.ArchiveContent, payload.ArchiveItems, payload.ArchiveIndex,
-                                        platform::FromWide(target.Path))
+      found += install::FindEntry(payload, platform::FromWide(target.Path))
                    .Found;
     if (found != targets.size()) Fail("lookup misses");
   };

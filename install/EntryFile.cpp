@@ -30,8 +30,7 @@ class TFileSink final : public payload::ContentSink {
   HANDLE file_;
 };
 
-TEntryFileResult Fill(HANDLE file, payload::ArchiveStream& stream, const payload::TFileItem& item,
-                      const FILETIME* creation) {
+TEntryFileResult Fill(HANDLE file, payload::ArchiveStream& stream, const payload::TFileItem& item) {
   TFileSink sink(file);
   try {
     payload::InflateArchiveItemTo(stream, item, sink);
@@ -47,26 +46,21 @@ TEntryFileResult Fill(HANDLE file, payload::ArchiveStream& stream, const payload
   // What the system says it holds, not only what each write said it took.
   LARGE_INTEGER size{};
   if (!::GetFileSizeEx(file, &size) || size.QuadPart != item.Size) return {TOutcome::NotWritten, ERROR_DISK_FULL};
-  if (creation != nullptr) ::SetFileTime(file, creation, nullptr, nullptr);
   return {};
 }
 
 }  // namespace
 
 TEntryFileResult WriteEntryFile(const std::wstring& path, payload::ArchiveStream& stream,
-                                const payload::TFileItem& item, const FILETIME* creation,
-                                platform::UniqueFile* keepOpen) {
-  TEntryFileResult result;
-  {
-    const DWORD sharing = keepOpen ? FILE_SHARE_DELETE : 0;
-    platform::UniqueFile file(::CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, sharing, nullptr, CREATE_NEW,
-                                            FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!file) return {TOutcome::NotCreated, ::GetLastError()};
-    result = Fill(file.get(), stream, item, creation);
-    if (keepOpen && result.Outcome == TOutcome::Written) *keepOpen = std::move(file);
+                                const payload::TFileItem& item, platform::UniqueFile& file) {
+  file.reset(::CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_DELETE, nullptr, CREATE_NEW,
+                           FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file) return {TOutcome::NotCreated, ::GetLastError()};
+  const TEntryFileResult result = Fill(file.get(), stream, item);
+  if (result.Outcome != TOutcome::Written) {
+    file.reset();
+    ::DeleteFileW(path.c_str());
   }
-  // Closed first: a file shared with nobody cannot be deleted while it is open.
-  if (result.Outcome != TOutcome::Written) ::DeleteFileW(path.c_str());
   return result;
 }
 

@@ -22,13 +22,12 @@ struct TEntryFileResult {
   DWORD Code = 0;
 };
 
-// Creates `path` as a new file (never over an existing one), shared with nobody while it is
-// filled, and inflates the entry into it piece by piece. Every piece must be written whole and
-// the file must then be exactly the entry's size; with `creation`, the file's creation time is set
-// before it is closed. On any failure after it was made, the file is removed. With `keepOpen`, a
-// written file is handed over open instead of closed, shared only for renaming (delete access).
+// Creates `path` as a new file (never over an existing one) and inflates the entry into it piece
+// by piece. Every piece must be written whole and the file must then be exactly the entry's size.
+// A written file is handed over open in `file`, shared only for renaming (delete access), so that
+// it can take its name while no one else can take it; on any failure after it was made it is
+// removed again.
 TEntryFileResult WriteEntryFile(const std::wstring& path, payload::ArchiveStream& stream,
-                                const payload::TFileItem& item, const FILETIME* creation = nullptr,
-                                platform::UniqueFile* keepOpen = nullptr);
+                                const payload::TFileItem& item, platform::UniqueFile& file);
 
 }  // namespace zarvo::install

@@ -137,7 +137,7 @@ std::optional<TInstallFailure> InstallFile(TPayload& payload, const std::wstring
                                            std::vector<std::wstring>* movedAside) {
   if (!payload::UnsafePathProblem(path).empty()) return FileFailure(path, TFailureReason::OutsideFolder);
   const payload::ArchiveItemLookup entry =
-      payload::FindArchiveItem(payload.ArchiveContent, payload.ArchiveItems, payload.ArchiveIndex, path);
+      FindEntry(payload, path);
   // A line without its entry would only empty the user's file.
   if (!entry.Found) return FileFailure(path, TFailureReason::MissingEntry);
 
@@ -147,11 +147,11 @@ std::optional<TInstallFailure> InstallFile(TPayload& payload, const std::wstring
   // Kept open until it has its name: no other setup's clean-up can take it for a leftover.
   const std::wstring temporary = TemporaryNameBeside(target);
   platform::UniqueFile written;
-  TEntryFileResult result = WriteEntryFile(temporary, payload.ArchiveStream, entry.Item, nullptr, &written);
+  TEntryFileResult result = WriteEntryFile(temporary, payload.ArchiveStream, entry.Item, written);
   if (result.Outcome == TEntryFileResult::TOutcome::NotCreated && result.Code == ERROR_PATH_NOT_FOUND) {
     // A failure here is the file's creation's to report.
     CreateFolders(target.substr(0, target.find_last_of(L"\\/")));
-    result = WriteEntryFile(temporary, payload.ArchiveStream, entry.Item, nullptr, &written);
+    result = WriteEntryFile(temporary, payload.ArchiveStream, entry.Item, written);
   }
   if (result.Outcome != TEntryFileResult::TOutcome::Written) return FailureOf(path, result);
   // A name not taken yet costs one rename: nothing to clear, keep or move aside.

@@ -6,6 +6,8 @@
 #include <string>
 
 #include "install/PayloadResource.h"
+#include "install/Win32FileProbe.h"
+#include "payload/Selection.h"
 
 namespace zarvo::install {
 namespace {
@@ -31,7 +33,7 @@ void OpenPayload(TPayload& payload, HMODULE module) {
     payload.ArchiveStream = payload::ArchiveStream(PayloadResource(module).Bytes());
     ReadPayloadDirectory(payload);
     const payload::ArchiveItemLookup list =
-        payload::FindArchiveItem(payload.ArchiveContent, payload.ArchiveItems, payload.ArchiveIndex, u"list");
+        FindEntry(payload, u"list");
     if (!list.Found) throw MissingManifestError();
     payload.FileList = payload::LoadManifestLines(payload::InflateArchiveItem(payload.ArchiveStream, list.Item));
   } catch (const MissingManifestError&) {
@@ -40,6 +42,17 @@ void OpenPayload(TPayload& payload, HMODULE module) {
     throw std::runtime_error(OpenFailure + std::string(error.what()));
   }
   payload.Opened = true;
+}
+
+payload::ArchiveItemLookup FindEntry(const TPayload& payload, std::u16string_view name) {
+  return payload::FindArchiveItem(payload.ArchiveContent, payload.ArchiveItems, payload.ArchiveIndex, name);
+}
+
+void SelectLines(const TPayload& payload, payload::ManifestLines& lines, std::u16string_view installDir,
+                 char16_t edition, bool forced) {
+  payload::Comp(
+      lines, installDir, edition, forced,
+      [&](std::u16string_view name) { return FindEntry(payload, name); }, Win32FileProbe());
 }
 
 }  // namespace zarvo::install

@@ -34,6 +34,14 @@ struct TPayload {
 // (payload::LoadArchiveIndex's errors).
 void ReadPayloadDirectory(TPayload& payload);
 
+// The entry `name` names: case ignored under the user's locale, the first in payload order.
+payload::ArchiveItemLookup FindEntry(const TPayload& payload, std::u16string_view name);
+
+// The selection pass over `lines` (the payload's FileList, or a copy) for the install folder
+// `installDir` (ending with "\\") as it is on this machine now.
+void SelectLines(const TPayload& payload, payload::ManifestLines& lines, std::u16string_view installDir,
+                 char16_t edition, bool forced);
+
 // Opens the resource "MAIN" of type "EXEFILE" of `module` (nullptr: the program's own), reads its
 // directory and loads the manifest "list" into FileList. A missing resource, a malformed archive,
 // a manifest that does not inflate or a payload without one throws std::runtime_error (or

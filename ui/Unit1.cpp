@@ -12,8 +12,6 @@
 #include "install/InstallFolder.h"
 #include "install/Leftovers.h"
 #include "install/Shortcuts.h"
-#include "install/Win32FileProbe.h"
-#include "payload/Selection.h"
 #include "platform/Text.h"
 #include "toolkit/Application.h"
 #include "toolkit/Loader.h"
@@ -225,8 +223,7 @@ void TZarSetup::DoCopy() {
     };
     observer.FileStarting = [&](const std::wstring& path) {
       Label1->SetCaption(path);
-      const payload::ArchiveItemLookup entry = payload::FindArchiveItem(
-          FPayload.ArchiveContent, FPayload.ArchiveItems, FPayload.ArchiveIndex, platform::FromWide(path));
+      const payload::ArchiveItemLookup entry = install::FindEntry(FPayload, platform::FromWide(path));
       if (pacer.Due(entry.Found ? static_cast<unsigned long long>(entry.Item.Size) : 0)) {
         PB->SetPosition(line);
         Application().ProcessMessages();
@@ -268,13 +265,7 @@ void TZarSetup::DoCopy() {
 }
 
 void TZarSetup::Comp() {
-  const install::Win32FileProbe probe;
-  payload::Comp(
-      FPayload.FileList, platform::FromWide(FInstallDir), Edition, cbForce->Checked(),
-      [&](std::u16string_view name) {
-        return payload::FindArchiveItem(FPayload.ArchiveContent, FPayload.ArchiveItems, FPayload.ArchiveIndex, name);
-      },
-      probe);
+  install::SelectLines(FPayload, FPayload.FileList, platform::FromWide(FInstallDir), Edition, cbForce->Checked());
 }
 
 install::TInstallFailures TZarSetup::CreateShortcut(const std::wstring& FN, const std::wstring& Cap) {

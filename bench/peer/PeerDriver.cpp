@@ -21,8 +21,6 @@
 #include "install/InstallRun.h"
 #include "install/Leftovers.h"
 #include "install/Payload.h"
-#include "install/Win32FileProbe.h"
-#include "payload/Selection.h"
 #include "platform/Handles.h"
 #include "platform/Text.h"
 
@@ -183,14 +181,7 @@ int RunBare(const std::wstring& exe, std::wstring folder) {
   const Clock::time_point start = Clock::now();
   if (!zarvo::install::PrepareInstallFolder(folder)) return Fail("cannot make the folder");
   zarvo::install::RemoveLeftovers(folder);
-  const zarvo::install::Win32FileProbe probe;
-  zarvo::payload::Comp(
-      payload.FileList, zarvo::platform::FromWide(folder), u'F', false,
-      [&](std::u16string_view name) {
-        return zarvo::payload::FindArchiveItem(payload.ArchiveContent, payload.ArchiveItems, payload.ArchiveIndex,
-                                               name);
-      },
-      probe);
+  zarvo::install::SelectLines(payload, payload.FileList, zarvo::platform::FromWide(folder), u'F', false);
   const zarvo::install::TInstallFailures failures = zarvo::install::ProcessLines(payload, folder, payload.FileList);
   const double elapsed = MillisecondsSince(start);
   if (!failures.empty()) return Fail("the install run listed failures");

@@ -1,6 +1,7 @@
 // The archive directory walk, the lookup by name and strict extraction.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 #include "payload/Archive.h"
@@ -322,6 +323,24 @@ Bytes WithLastByteFlipped(Bytes bytes) {
   return bytes;
 }
 
+// The case's error, of its kind and naming its fault; a malformed entry's error also says where
+// the entry starts.
+void ExpectRefused(const BrokenEntryCase& c, const std::function<void()>& extract, std::int64_t entryStart) {
+  std::string what;
+  try {
+    extract();
+    ADD_FAILURE() << "no error for " << c.label;
+  } catch (const InflateError& error) {
+    EXPECT_EQ(c.expect, Expect::Inflate) << error.what();
+    what = error.what();
+  } catch (const MalformedArchiveError& error) {
+    EXPECT_EQ(c.expect, Expect::Malformed) << error.what();
+    EXPECT_EQ(error.Offset(), entryStart);
+    what = error.what();
+  }
+  EXPECT_NE(what.find(c.message), std::string::npos) << what;
+}
+
 class StrictExtractionTest : public ::testing::TestWithParam<BrokenEntryCase> {};
 
 TEST_P(StrictExtractionTest, RaisesAndWritesNothing) {
@@ -331,19 +350,7 @@ TEST_P(StrictExtractionTest, RaisesAndWritesNothing) {
   MemoryOutputStream destination;
   destination.Write(ToBytes("before"));
   destination.SetPosition(2);
-  std::string what;
-  try {
-    directory.Extract(u"e", destination);
-    ADD_FAILURE() << "no error for " << c.label;
-  } catch (const InflateError& error) {
-    EXPECT_EQ(c.expect, Expect::Inflate) << error.what();
-    what = error.what();
-  } catch (const MalformedArchiveError& error) {
-    EXPECT_EQ(c.expect, Expect::Malformed) << error.what();
-    EXPECT_EQ(error.Offset(), directory.items[0].Position);
-    what = error.what();
-  }
-  EXPECT_NE(what.find(c.message), std::string::npos) << what;
+  ExpectRefused(c, [&] { directory.Extract(u"e", destination); }, directory.items[0].Position);
   EXPECT_EQ(destination.Bytes(), ToBytes("before"));
   EXPECT_EQ(destination.Position(), 2);
 }
@@ -364,18 +371,8 @@ TEST_P(StrictExtractionTest, RaisesTheSameErrorWhenStreamedAndHandsOverNoMoreTha
   Directory directory(
       ArchiveBuilder().Raw("e", c.size, 0, static_cast<std::int32_t>(c.data.size()), c.data).Build());
   CollectingSink sink;
-  std::string what;
-  try {
-    InflateArchiveItemTo(directory.stream, directory.items[0], sink);
-    ADD_FAILURE() << "no error for " << c.label;
-  } catch (const InflateError& error) {
-    EXPECT_EQ(c.expect, Expect::Inflate) << error.what();
-    what = error.what();
-  } catch (const MalformedArchiveError& error) {
-    EXPECT_EQ(c.expect, Expect::Malformed) << error.what();
-    what = error.what();
-  }
-  EXPECT_NE(what.find(c.message), std::string::npos) << what;
+  ExpectRefused(c, [&] { InflateArchiveItemTo(directory.stream, directory.items[0], sink); },
+                directory.items[0].Position);
   EXPECT_LE(sink.Content.size(), static_cast<std::size_t>(std::max(c.size, 0)));
 }
 

@@ -339,6 +339,14 @@ std::optional<DWORD> CloseWithEnter(SetupProcess& process, const SetupWindow& se
   return process.WaitForExit(ExitLimit);
 }
 
+// Enter on the ready window, a closing note that lists no failure, Enter to close, exit code 0.
+void InstallAndCloseWithoutFailures(SetupProcess& process, const SetupWindow& setup) {
+  const std::optional<std::wstring> note = InstallWithEnter(process, setup);
+  ASSERT_TRUE(note.has_value());
+  EXPECT_EQ(*note, EnglishNote);
+  EXPECT_EQ(CloseWithEnter(process, setup), std::optional<DWORD>(0));
+}
+
 // ---- a scene: a setup copy, a folder to install into, the user's desktop and programs folders
 
 class InstallScene : public ::testing::Test {
@@ -377,6 +385,14 @@ protected:
 
   SetupProcess Start(const SetupCopy& setup, const std::wstring& folder) {
     return SetupProcess(L"/update " + Quoted(folder), Temp(), setup.Path());
+  }
+
+  // A whole run of `setup` into `folder` that lists no failure.
+  void InstallWholly(const SetupCopy& setup, const std::wstring& folder) {
+    SetupProcess process = Start(setup, folder);
+    SetupWindow window;
+    ASSERT_NO_FATAL_FAILURE(StartAndFind(process, window));
+    ASSERT_NO_FATAL_FAILURE(InstallAndCloseWithoutFailures(process, window));
   }
 
   void ExpectLockFileLeftEmpty() {
@@ -533,15 +549,7 @@ TEST_F(InstallScene, TheSecondRunOfTheSamePayloadRewritesOnlyWhatChanged) {
   SetupCopy copy(root_.Path() / L"exe", BuildPayload(MainManifest, MainEntries));
   MainFolder folder;
   ASSERT_NO_FATAL_FAILURE(folder.Prepare(Install(), Parent()));
-  auto run = [&] {
-    SetupProcess process = Start(copy, InstallDir());
-    SetupWindow setup;
-    ASSERT_NO_FATAL_FAILURE(StartAndFind(process, setup));
-    const std::optional<std::wstring> note = InstallWithEnter(process, setup);
-    ASSERT_TRUE(note.has_value());
-    EXPECT_EQ(*note, EnglishNote);
-    EXPECT_EQ(CloseWithEnter(process, setup), std::optional<DWORD>(0));
-  };
+  auto run = [&] { InstallWholly(copy, InstallDir()); };
   ASSERT_NO_FATAL_FAILURE(run());
   EXPECT_EQ(ReadBytes(Install() / "bin/lite.dll"), EntryContent("bin\\lite.dll"));
   std::map<std::wstring, std::uint64_t> times;
@@ -802,15 +810,7 @@ TEST_F(InstallScene, AnUpdateWhileTwoProgramsOfTheProductRunReplacesEveryFileAnd
   RunningProgram helper(Install() / "bin/helper.exe", L"", Temp());
   ASSERT_TRUE(program.Running() && helper.Running());
 
-  auto run = [&] {
-    SetupProcess process = Start(copy, InstallDir());
-    SetupWindow setup;
-    ASSERT_NO_FATAL_FAILURE(StartAndFind(process, setup));
-    const std::optional<std::wstring> note = InstallWithEnter(process, setup);
-    ASSERT_TRUE(note.has_value());
-    EXPECT_EQ(*note, EnglishNote);
-    EXPECT_EQ(CloseWithEnter(process, setup), std::optional<DWORD>(0));
-  };
+  auto run = [&] { InstallWholly(copy, InstallDir()); };
   ASSERT_NO_FATAL_FAILURE(run());
   for (const Entry& file : newFiles) EXPECT_EQ(ReadBytes(Install() / file.Name), file.Content) << file.Name;
   EXPECT_TRUE(program.Running());
@@ -951,13 +951,7 @@ TEST_F(InstallScene, UpdateRunsKilledAtAnyMomentLeaveEveryFileOldOrNewAndAWholeR
   std::cout << "runs killed with some files new and some old: " << killedInTheMiddle << " of "
             << std::size(newBeforeKill) << "; temporary files found after the kills: " << leftBehind << "\n";
 
-  SetupProcess process = Start(copy, InstallDir());
-  SetupWindow setup;
-  ASSERT_NO_FATAL_FAILURE(StartAndFind(process, setup));
-  const std::optional<std::wstring> note = InstallWithEnter(process, setup);
-  ASSERT_TRUE(note.has_value());
-  EXPECT_EQ(*note, EnglishNote);
-  EXPECT_EQ(CloseWithEnter(process, setup), std::optional<DWORD>(0));
+  ASSERT_NO_FATAL_FAILURE(InstallWholly(copy, InstallDir()));
   const FolderState state = StateOf(Install(), oldFiles, newFiles);
   EXPECT_EQ(state.New, static_cast<int>(newFiles.size()));
   std::vector<std::wstring> expected = {L"data\\"};
@@ -1054,10 +1048,7 @@ TEST_P(WrongFolderBox, ShowsTheMessageAndTheWindowStaysReadyToInstall) {
   // Still ready: a good folder in the same box installs.
   const std::wstring good = InstallDir();
   ::SendMessageW(setup.Edit1, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(good.c_str()));
-  const std::optional<std::wstring> note = InstallWithEnter(process, setup);
-  ASSERT_TRUE(note.has_value());
-  EXPECT_EQ(*note, EnglishNote);
-  EXPECT_EQ(CloseWithEnter(process, setup), std::optional<DWORD>(0));
+  ASSERT_NO_FATAL_FAILURE(InstallAndCloseWithoutFailures(process, setup));
   EXPECT_EQ(ReadBytes(Install() / "docs/readme.txt"), "read me");
 }
 
@@ -1081,13 +1072,7 @@ TEST_F(InstallScene, AFolderSeveralLevelsDeepIsMadeAndInstalled) {
   SetupCopy copy(root_.Path() / L"exe", BuildPayload(SmallManifest, SmallEntries));
   const fs::path deep = Parent() / L"one" / L"two" / L"three" / L"Zarvo";
   ASSERT_FALSE(fs::exists(Parent() / L"one"));
-  SetupProcess process = Start(copy, deep.wstring() + L"\\");
-  SetupWindow setup;
-  ASSERT_NO_FATAL_FAILURE(StartAndFind(process, setup));
-  const std::optional<std::wstring> note = InstallWithEnter(process, setup);
-  ASSERT_TRUE(note.has_value());
-  EXPECT_EQ(*note, EnglishNote);
-  EXPECT_EQ(CloseWithEnter(process, setup), std::optional<DWORD>(0));
+  ASSERT_NO_FATAL_FAILURE(InstallWholly(copy, deep.wstring() + L"\\"));
   EXPECT_EQ(Tree(deep), (std::vector<std::wstring>{L"ZarvoF.exe", L"docs\\", L"docs\\readme.txt"}));
   EXPECT_EQ(ReadBytes(deep / "docs/readme.txt"), "read me");
   ExpectLinkTo(Desktop() / LinkName, deep.wstring() + L"\\");
@@ -1118,10 +1103,7 @@ TEST_F(InstallScene, AnUpdatingProgramsQuotedFolderWithItsBackslashIsInstalledIn
   SetupWindow setup;
   ASSERT_NO_FATAL_FAILURE(StartAndFind(process, setup));
   ASSERT_EQ(TextOf(setup.Edit1), L"C:\\Zarvo Folder\\");
-  const std::optional<std::wstring> note = InstallWithEnter(process, setup);
-  ASSERT_TRUE(note.has_value());
-  EXPECT_EQ(*note, EnglishNote);
-  EXPECT_EQ(CloseWithEnter(process, setup), std::optional<DWORD>(0));
+  ASSERT_NO_FATAL_FAILURE(InstallAndCloseWithoutFailures(process, setup));
   EXPECT_EQ(Tree(folder.Folder), (std::vector<std::wstring>{L"ZarvoF.exe", L"docs\\", L"docs\\read me.txt",
                                                            L"lib\\", L"lib\\core.dll"}));
   EXPECT_EQ(ReadBytes(folder.Folder / "ZarvoF.exe"), "MZ the program");

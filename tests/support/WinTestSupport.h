@@ -13,6 +13,8 @@
 #include <utility>
 #include <vector>
 
+#include "tests/support/DataFileModule.h"
+
 namespace zarvo::testing {
 
 // A fresh folder under the temporary folder, removed with everything in it (read-only files
@@ -109,13 +111,6 @@ private:
   HKEY FKey = nullptr;
   std::vector<std::pair<std::wstring, std::wstring>> FSaved;
 };
-
-// The build passes host paths; Wine shows the host's root as drive Z:.
-inline std::wstring WindowsPath(std::string_view hostPath) {
-  std::wstring path = hostPath.starts_with('/') ? L"Z:" : L"";
-  for (const char c : hostPath) path.push_back(c == '/' ? L'\\' : static_cast<wchar_t>(c));
-  return path;
-}
 
 // A folder link at `link` to the folder `target` while it lives. Under Wine it is a symbolic link
 // of the host, made by the host's own ln (Wine cannot make one itself) and shown to programs as
