@@ -194,8 +194,10 @@ TEST(Form, OnCreateRunsBeforeTheWindowExistsAndOnActivateOnFirstActivation) {
   // ...but coming back from another form is.
   auto other = NewForm<TRecordingForm>();
   other->Show();
-  PumpFor(100);
+  // A slow desktop may activate the new form late; wait for it rather than guess a delay.
+  EXPECT_TRUE(PumpUntil([&] { return ::GetActiveWindow() == other->Handle(); }));
   ::SetActiveWindow(form->Handle());
+  EXPECT_TRUE(PumpUntil([&] { return form->Events.size() >= 3; }));
   PumpFor(100);
   EXPECT_EQ(form->Events.size(), 3u);
   other.reset();
