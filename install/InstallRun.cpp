@@ -102,7 +102,6 @@ void StampCreation(const platform::UniqueFile& file, payload::TDateTime time) {
   if (DateTimeToFileTime(time, creation)) ::SetFileTime(file.get(), &creation, nullptr, nullptr);
 }
 
-
 // The folder part of a path, without its separator.
 std::wstring FolderOf(const std::wstring& path) {
   const std::size_t slash = path.find_last_of(L"\\/");
@@ -165,6 +164,7 @@ DWORD PutInPlace(const std::wstring& temporary, const std::wstring& target, std:
   if (movedAside) movedAside->push_back(std::move(*aside));
   return 0;
 }
+
 }  // namespace
 
 bool DateTimeToFileTime(payload::TDateTime time, FILETIME& fileTime) {
@@ -217,7 +217,8 @@ std::optional<TInstallFailure> InstallFile(TPayload& payload, const std::wstring
     const bool staged = staging && staging->Holds(temporary);
     DWORD code = PutInPlace(temporary, target, movedAside);
     // Written before the target's folder was there.
-    if (code == ERROR_PATH_NOT_FOUND && staged && CreateFolders(FolderOf(target))) code = PutInPlace(temporary, target, movedAside);
+    if (code == ERROR_PATH_NOT_FOUND && staged && CreateFolders(FolderOf(target)))
+      code = PutInPlace(temporary, target, movedAside);
     if (code == 0) {
       StampCreation(written, entry.Item.FDate);
       return std::nullopt;

@@ -1,6 +1,8 @@
 // The run's staging folder: one small hidden folder at the install folder's root where each file is
 // written first, so that Wine, which looks through a whole folder for every new name, looks
-// through the target's folder only once, for the final rename.
+// through the target's folder only once, for the final rename. On Windows a renamed file keeps the
+// access entries it inherited where it was made: here those of the install folder, which every
+// folder the setup makes, and every folder that inherits from the install folder, gives as well.
 #pragma once
 
 #include <string>
