@@ -6,7 +6,7 @@
 #pragma once
 
 #include <string>
-#include <unordered_map>
+#include <map>
 
 #include "install/FileSystem.h"
 
@@ -53,7 +53,7 @@ private:
   bool FUnusable = false;  // could not be made: every file goes beside its target
   // Per folder of a target (and each folder above it, up to the install folder): whether its files
   // are written beside them.
-  std::unordered_map<std::wstring, bool> FBeside;
+  std::map<std::wstring, bool, std::less<>> FBeside;
 };
 
 }  // namespace zarvo::install
