@@ -7,6 +7,7 @@
 #include "install/EntryFile.h"
 #include "install/InstallFolder.h"
 #include "install/Leftovers.h"
+#include "install/StagingFolder.h"
 #include "payload/Manifest.h"
 #include "platform/Handles.h"
 #include "platform/Text.h"
@@ -101,6 +102,69 @@ void StampCreation(const platform::UniqueFile& file, payload::TDateTime time) {
   if (DateTimeToFileTime(time, creation)) ::SetFileTime(file.get(), &creation, nullptr, nullptr);
 }
 
+// The folder part of a path, without its separator.
+std::wstring FolderOf(const std::wstring& path) {
+  const std::size_t slash = path.find_last_of(L"\\/");
+  return slash == std::wstring::npos ? std::wstring() : path.substr(0, slash);
+}
+
+// Writes the entry into a new temporary file for `target`, named in `temporary`: in the run's
+// staging folder when it has one for the target's folder, else beside the target (whose missing
+// folders are then made). A staging folder that has gone is made again; whatever else keeps it from
+// taking the file, the file goes beside its target.
+TEntryFileResult WriteTemporary(TPayload& payload, const payload::TFileItem& item, const std::wstring& target,
+                                TStagingFolder* staging, std::wstring& temporary, platform::UniqueFile& written) {
+  using TOutcome = TEntryFileResult::TOutcome;
+  if (staging && staging->Holds(temporary = staging->TemporaryFor(target))) {
+    TEntryFileResult result = WriteEntryFile(temporary, payload.ArchiveStream, item, written);
+    if (result.Outcome == TOutcome::NotCreated && result.Code == ERROR_PATH_NOT_FOUND && staging->MakeAgain()) {
+      temporary = staging->TemporaryFor(target);
+      result = WriteEntryFile(temporary, payload.ArchiveStream, item, written);
+      // Made just now and still refusing: not a folder that went, one that cannot serve.
+      if (result.Outcome == TOutcome::NotCreated) staging->Abandon();
+    }
+    if (result.Outcome != TOutcome::NotCreated) return result;
+  }
+  temporary = TemporaryNameBeside(target);
+  TEntryFileResult result = WriteEntryFile(temporary, payload.ArchiveStream, item, written);
+  if (result.Outcome == TOutcome::NotCreated && result.Code == ERROR_PATH_NOT_FOUND) {
+    // A failure here is the file's creation's to report.
+    CreateFolders(FolderOf(target));
+    result = WriteEntryFile(temporary, payload.ArchiveStream, item, written);
+  }
+  return result;
+}
+
+// Puts the written `temporary` in place of `target`. A name not taken yet costs one rename: nothing
+// to clear, keep or move aside. A file there is replaced, its read-only, hidden and system
+// attributes cleared first; one a running program keeps from being replaced is moved aside.
+// Returns 0, or the error with the target as it was and the temporary file still there.
+DWORD PutInPlace(const std::wstring& temporary, const std::wstring& target, std::vector<std::wstring>* movedAside) {
+  if (::MoveFileExW(temporary.c_str(), target.c_str(), 0)) return 0;
+  if (const DWORD code = ::GetLastError(); code != ERROR_ALREADY_EXISTS && code != ERROR_FILE_EXISTS) return code;
+
+  // They would keep the replacement out; they come back if it fails.
+  const DWORD oldAttributes = ::GetFileAttributesW(target.c_str());
+  if (IsPlainFile(oldAttributes)) ::SetFileAttributesW(target.c_str(), FILE_ATTRIBUTE_NORMAL);
+  if (::MoveFileExW(temporary.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING)) return 0;
+  DWORD code = ::GetLastError();
+  std::optional<std::wstring> aside;
+  if ((code == ERROR_ACCESS_DENIED || code == ERROR_SHARING_VIOLATION) && IsPlainFile(oldAttributes)) {
+    // The rename's refusal says better why the file stays: "in use" when a program has it open.
+    DWORD renameCode = 0;
+    aside = ReplaceByMovingAside(temporary, target, renameCode);
+    if (!aside && renameCode != 0) code = renameCode;
+  }
+  if (!aside) {
+    // A file another program holds open refuses the move as "access denied"; say which it is.
+    if (code == ERROR_ACCESS_DENIED && IsHeldOpen(target)) code = ERROR_SHARING_VIOLATION;
+    if (IsPlainFile(oldAttributes)) ::SetFileAttributesW(target.c_str(), oldAttributes);
+    return code;
+  }
+  if (movedAside) movedAside->push_back(std::move(*aside));
+  return 0;
+}
+
 }  // namespace
 
 bool DateTimeToFileTime(payload::TDateTime time, FILETIME& fileTime) {
@@ -134,7 +198,7 @@ void SetFileStamp(const std::wstring& path, payload::TDateTime time) {
 }
 
 std::optional<TInstallFailure> InstallFile(TPayload& payload, const std::wstring& installDir, std::u16string_view path,
-                                           std::vector<std::wstring>* movedAside) {
+                                           std::vector<std::wstring>* movedAside, TStagingFolder* staging) {
   if (!payload::UnsafePathProblem(path).empty()) return FileFailure(path, TFailureReason::OutsideFolder);
   const payload::ArchiveItemLookup entry =
       FindEntry(payload, path);
@@ -142,53 +206,33 @@ std::optional<TInstallFailure> InstallFile(TPayload& payload, const std::wstring
   if (!entry.Found) return FileFailure(path, TFailureReason::MissingEntry);
 
   const std::wstring target = installDir + ToWide(path);
-  // The content goes beside the target first, whole and checked, and takes the target's name in
+  // The content goes to a temporary file first, whole and checked, and takes the target's name in
   // one step: a run killed at any moment leaves the old file or the new one, never half of one.
   // Kept open until it has its name: no other setup's clean-up can take it for a leftover.
-  const std::wstring temporary = TemporaryNameBeside(target);
-  platform::UniqueFile written;
-  TEntryFileResult result = WriteEntryFile(temporary, payload.ArchiveStream, entry.Item, written);
-  if (result.Outcome == TEntryFileResult::TOutcome::NotCreated && result.Code == ERROR_PATH_NOT_FOUND) {
-    // A failure here is the file's creation's to report.
-    CreateFolders(target.substr(0, target.find_last_of(L"\\/")));
-    result = WriteEntryFile(temporary, payload.ArchiveStream, entry.Item, written);
-  }
-  if (result.Outcome != TEntryFileResult::TOutcome::Written) return FailureOf(path, result);
-  // A name not taken yet costs one rename: nothing to clear, keep or move aside.
-  if (::MoveFileExW(temporary.c_str(), target.c_str(), 0)) {
-    StampCreation(written, entry.Item.FDate);
-    return std::nullopt;
-  }
-  if (const DWORD code = ::GetLastError(); code != ERROR_ALREADY_EXISTS && code != ERROR_FILE_EXISTS) {
+  for (;;) {
+    std::wstring temporary;
+    platform::UniqueFile written;
+    const TEntryFileResult result = WriteTemporary(payload, entry.Item, target, staging, temporary, written);
+    if (result.Outcome != TEntryFileResult::TOutcome::Written) return FailureOf(path, result);
+    const bool staged = staging && staging->Holds(temporary);
+    DWORD code = PutInPlace(temporary, target, movedAside);
+    // Written before the target's folder was there.
+    if (code == ERROR_PATH_NOT_FOUND && staged && CreateFolders(FolderOf(target)))
+      code = PutInPlace(temporary, target, movedAside);
+    if (code == 0) {
+      StampCreation(written, entry.Item.FDate);
+      return std::nullopt;
+    }
     written.reset();
     ::DeleteFileW(temporary.c_str());
+    // Another volume behind the target's folder that showed no link: this entry is inflated once
+    // more, beside its target, and the folder's other files go there straight away.
+    if (code == ERROR_NOT_SAME_DEVICE && staged) {
+      staging->WriteBesideIn(target);
+      continue;
+    }
     return FileFailure(path, ReasonFor(code), code);
   }
-
-  // Read-only, hidden and system would keep the replacement out; they come back if it fails.
-  const DWORD oldAttributes = ::GetFileAttributesW(target.c_str());
-  if (IsPlainFile(oldAttributes)) ::SetFileAttributesW(target.c_str(), FILE_ATTRIBUTE_NORMAL);
-  if (!::MoveFileExW(temporary.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING)) {
-    DWORD code = ::GetLastError();
-    std::optional<std::wstring> aside;
-    if ((code == ERROR_ACCESS_DENIED || code == ERROR_SHARING_VIOLATION) && IsPlainFile(oldAttributes)) {
-      // The rename's refusal says better why the file stays: "in use" when a program has it open.
-      DWORD renameCode = 0;
-      aside = ReplaceByMovingAside(temporary, target, renameCode);
-      if (!aside && renameCode != 0) code = renameCode;
-    }
-    if (!aside) {
-      // A file another program holds open refuses the move as "access denied"; say which it is.
-      if (code == ERROR_ACCESS_DENIED && IsHeldOpen(target)) code = ERROR_SHARING_VIOLATION;
-      written.reset();
-      ::DeleteFileW(temporary.c_str());
-      if (IsPlainFile(oldAttributes)) ::SetFileAttributesW(target.c_str(), oldAttributes);
-      return FileFailure(path, ReasonFor(code), code);
-    }
-    if (movedAside) movedAside->push_back(std::move(*aside));
-  }
-  StampCreation(written, entry.Item.FDate);
-  return std::nullopt;
 }
 
 void DeleteByMask(const std::wstring& folder, std::u16string_view mask, TInstallFailures& failures,
@@ -221,6 +265,8 @@ TInstallFailures ProcessLines(TPayload& payload, const std::wstring& installDir,
                               const TLineObserver& observer, const TFileSystem& files) {
   TInstallFailures failures;
   std::vector<std::wstring> movedAside;
+  // Goes at the end of the run, whatever happened; made with the first file.
+  TStagingFolder staging(installDir, files);
   const int count = static_cast<int>(lines.size());
   for (int i = 0; i < count; ++i) {
     if (observer.LineStarted) observer.LineStarted(i, count);
@@ -232,7 +278,8 @@ TInstallFailures ProcessLines(TPayload& payload, const std::wstring& installDir,
       continue;
     }
     if (observer.FileStarting) observer.FileStarting(ToWide(path));
-    if (auto failure = InstallFile(payload, installDir, path, &movedAside)) failures.push_back(std::move(*failure));
+    if (auto failure = InstallFile(payload, installDir, path, &movedAside, &staging))
+      failures.push_back(std::move(*failure));
   }
   // A program that has ended since leaves its old files free; the others go in a later run.
   for (const std::wstring& aside : movedAside) files.RemoveUnheld(aside);

@@ -12,6 +12,7 @@
 
 #include "install/FileSystem.h"
 #include "install/Payload.h"
+#include "install/StagingFolder.h"
 #include "payload/DateTime.h"
 
 namespace zarvo::install {
@@ -53,21 +54,25 @@ struct TLineObserver {
 // Processes `lines` in order into `installDir` (which ends with "\"): a line holding "|K|"
 // deletes by mask, any other writes the entry its path names. Empty lines and lines with an
 // empty path are passed over. Nothing is ever written, deleted or removed outside installDir.
-// Returns what failed, in manifest order; a failure never stops the run. At the end, the files
-// this run moved aside are removed when no program holds them any more.
+// Returns what failed, in manifest order; a failure never stops the run. The files are written
+// first in the run's staging folder (see TStagingFolder), which goes at the end. At the end, too,
+// the files this run moved aside are removed when no program holds them any more. `files` serves
+// the deletions and the staging folder's look at the target folders.
 TInstallFailures ProcessLines(TPayload& payload, const std::wstring& installDir,
                               const payload::ManifestLines& lines, const TLineObserver& observer = {},
                               const TFileSystem& files = TFileSystem());
 
 // Writes the entry `path` to installDir + path: inflated and checked first, written to a
-// temporary file beside the target and verified, then put in place of the target, whose
-// attributes are cleared; its creation time is the entry's date. A target that a running program
+// temporary file and verified, then put in place of the target, whose attributes are cleared; its
+// creation time is the entry's date. The temporary file goes to `staging` (see TStagingFolder for
+// when it goes beside the target instead), or without one beside the target. A target that a running program
 // keeps from being replaced but not from being renamed (its exe, a DLL it has loaded) is moved
 // aside under one of the setup's own names in its folder, listed in `movedAside`, and the new file
 // takes its name. On any failure the target is as it was and no temporary file stays. Returns the
 // failure, or nothing on success.
 std::optional<TInstallFailure> InstallFile(TPayload& payload, const std::wstring& installDir, std::u16string_view path,
-                                           std::vector<std::wstring>* movedAside = nullptr);
+                                           std::vector<std::wstring>* movedAside = nullptr,
+                                           TStagingFolder* staging = nullptr);
 
 // Deletes what `folder` + `mask` matches: files (a read-only one stays; a file link goes as a link),
 // and folders that are empty. "." and ".." are never taken, and a folder link is neither searched

@@ -41,8 +41,10 @@ bool TakeNumber(std::wstring_view& text) {
 
 }  // namespace
 
+std::wstring OwnTemporaryName() { return NextStem() + std::wstring(Suffix); }
+
 std::wstring TemporaryNameBeside(const std::wstring& target) {
-  return target.substr(0, NameStart(target)) + NextStem() + std::wstring(Suffix);
+  return target.substr(0, NameStart(target)) + OwnTemporaryName();
 }
 
 std::wstring AsideNameFor(const std::wstring& target) {
@@ -70,6 +72,8 @@ TLeftoverName ReadLeftoverName(std::wstring_view name) {
 
 void RemoveLeftovers(const std::wstring& installDir, const TFileSystem& files) {
   std::vector<std::wstring> folders = {installDir};
+  // Staging folders of killed runs, in the order they were met: a folder before what it holds.
+  std::vector<std::wstring> staging;
   while (!folders.empty()) {
     const std::wstring folder = std::move(folders.back());
     folders.pop_back();
@@ -77,7 +81,10 @@ void RemoveLeftovers(const std::wstring& installDir, const TFileSystem& files) {
       const std::wstring path = folder + entry.Name;
       if (entry.Attributes & FILE_ATTRIBUTE_DIRECTORY) {
         // A folder link may lead anywhere, even back up to here.
-        if (!IsLink(entry.Attributes)) folders.push_back(path + L"\\");
+        if (IsLink(entry.Attributes)) continue;
+        folders.push_back(path + L"\\");
+        const TLeftoverName leftover = ReadLeftoverName(entry.Name);
+        if (leftover.Own && leftover.Original.empty()) staging.push_back(path);
         continue;
       }
       const TLeftoverName leftover = ReadLeftoverName(entry.Name);
@@ -92,6 +99,8 @@ void RemoveLeftovers(const std::wstring& installDir, const TFileSystem& files) {
       files.RemoveUnheld(path);
     }
   }
+  // Emptied above, or empty already; one that still holds anything is not removed. Inner ones first.
+  for (auto folder = staging.rbegin(); folder != staging.rend(); ++folder) files.RemoveFolder(*folder);
 }
 
 }  // namespace zarvo::install

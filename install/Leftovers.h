@@ -1,6 +1,7 @@
-// The setup's own files in the install folder: the temporary file each new file is written to
-// first, and a running program's file moved aside so that the new one can take its name. A run
-// that is killed leaves them behind; the next run removes them.
+// The setup's own files in the install folder: the temporary file each file is written to first
+// (in the run's staging folder, or beside its target), the staging folder itself, and a running
+// program's file moved aside so that the new one can take its name. A run that is killed leaves
+// them behind; the next run removes them.
 #pragma once
 
 #include <string>
@@ -10,7 +11,11 @@
 
 namespace zarvo::install {
 
-// "~zarvo<process>-<n>.tmp" beside `target`: a name no other run, of this process or another, picks.
+// "~zarvo<process>-<n>.tmp": a name no other run, of this process or another, picks. The form of
+// the temporary files and of the run's staging folder.
+std::wstring OwnTemporaryName();
+
+// OwnTemporaryName() beside `target`.
 std::wstring TemporaryNameBeside(const std::wstring& target);
 
 // "~zarvo<process>-<n>-<name>.tmp" beside `target`, where name is the target's own: a run killed
@@ -29,7 +34,9 @@ TLeftoverName ReadLeftoverName(std::wstring_view name);
 // Removes the setup's own leftovers from installDir (ending with "\") and its folders. Only names
 // of the setup's own forms; never through a folder link, so never outside the install folder;
 // never a file a program holds (another running setup's file, or a running program's old image).
-// A moved-aside file whose name nothing has taken goes back to it instead.
+// A moved-aside file whose name nothing has taken goes back to it instead. A folder of the
+// temporary form (a staging folder) is searched like any other and then removed when it is empty:
+// one that still holds a file (held by a running setup, or not the setup's own) stays.
 void RemoveLeftovers(const std::wstring& installDir, const TFileSystem& files = TFileSystem());
 
 }  // namespace zarvo::install

@@ -11,6 +11,7 @@
 #include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <new>
 #include <optional>
 #include <set>
@@ -23,6 +24,7 @@
 #include "install/InstallRun.h"
 #include "install/Leftovers.h"
 #include "install/Shortcuts.h"
+#include "install/StagingFolder.h"
 #include "platform/Handles.h"
 #include "tests/payload/ArchiveBuilder.h"
 #include "tests/support/WinTestSupport.h"
@@ -597,8 +599,11 @@ TEST(Leftovers, OnlyTheSetupsOwnUnheldFilesInsideTheFolderGoAndAMovedAsideFileWi
   Write(install / L"~zarvo12-2.tmp", "another setup is about to rename this");
   Write(install / L"~zarvo notes.tmp", "the user's");
   Write(install / L"~zarvo13-1.tmp.txt", "the user's");
-  fs::create_directories(install / L"~zarvo14-1.tmp");
+  // A folder of the setup's form that holds a user's file: the file is not the setup's, so both stay.
+  Write(install / L"~zarvo14-1.tmp" / L"notes.txt", "the user's");
   Write(elsewhere / L"~zarvo15-1.tmp", "outside, behind a folder link");
+  Write(elsewhere / L"~zarvo16-1.tmp" / L"~zarvo16-2.tmp", "a staging folder behind a folder link");
+  fs::create_directories(elsewhere / L"~zarvo17-1.tmp");
   zarvo::testing::TFolderLink link(install / L"linked", elsewhere);
   ASSERT_TRUE(link.Made());
   // As another running setup holds its files: one without sharing, one as this run's writer does.
@@ -614,8 +619,11 @@ TEST(Leftovers, OnlyTheSetupsOwnUnheldFilesInsideTheFolderGoAndAMovedAsideFileWi
 
   EXPECT_EQ(Listing(install), (std::vector<std::wstring>{L"ZarvoF.exe", L"bin", L"bin\\lite.dll", L"docs",
                                                           L"docs\\deep", L"linked", L"linked\\~zarvo15-1.tmp",
+                                                          L"linked\\~zarvo16-1.tmp", L"linked\\~zarvo16-1.tmp\\~zarvo16-2.tmp",
+                                                          L"linked\\~zarvo17-1.tmp",
                                                           L"~zarvo notes.tmp", L"~zarvo12-1.tmp", L"~zarvo12-2.tmp",
-                                                          L"~zarvo13-1.tmp.txt", L"~zarvo14-1.tmp"}));
+                                                          L"~zarvo13-1.tmp.txt", L"~zarvo14-1.tmp",
+                                                          L"~zarvo14-1.tmp\\notes.txt"}));
   EXPECT_EQ(Read(install / L"bin" / L"lite.dll"), "the old module, its name free");
   EXPECT_EQ(::GetFileAttributesW((install / L"bin" / L"lite.dll").c_str()) & FILE_ATTRIBUTE_HIDDEN, 0u);
   EXPECT_EQ(Read(install / L"ZarvoF.exe"), "the new program");
@@ -769,6 +777,286 @@ TEST_F(MasksAndLinks, TheLineWalkListsAMaskBehindALinkAndDeletesTheRest) {
   EXPECT_FALSE(fs::exists(Install() / L"top.tmp"));
   EXPECT_EQ(ElsewhereNow(), (std::vector<std::wstring>{L"a.tmp", L"b.tmp", L"empty"}));
 }
+
+// ---- the staging folder
+
+// The staging folders at the root of `folder`: folders of the setup's temporary form.
+std::vector<fs::path> StagingFolders(const fs::path& folder) {
+  std::vector<fs::path> found;
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    const TLeftoverName name = ReadLeftoverName(entry.path().filename().wstring());
+    if (entry.is_directory() && name.Own && name.Original.empty()) found.push_back(entry.path());
+  }
+  return found;
+}
+
+// The system's calls, counting how often each path's attributes are asked for.
+class CountingFileSystem : public TFileSystem {
+public:
+  mutable std::map<std::wstring, int> Asked;
+  DWORD Attributes(const std::wstring& path) const override {
+    ++Asked[path];
+    return TFileSystem::Attributes(path);
+  }
+};
+
+TEST(StagingFolder, TheRunWritesThroughOneHiddenFolderAtTheRootAndRemovesItAtTheEnd) {
+  TTempFolder folder;
+  TestPayload payload = Sample();
+  Write(folder.Path() / L"ZarvoF.exe", "old program");
+  Write(folder.Path() / L"docs" / L"keep.txt", "kept");
+  // The last line writes its file again, over the one there.
+  const payload::ManifestLines lines = {u"ZarvoF.exe|F|#|", u"docs\\en\\readme.txt|F|#|", u"large.bin|F|#|",
+                                        u"docs\\en\\readme.txt|F|#|"};
+  // The install folder's staging folders as each file starts.
+  std::vector<std::vector<fs::path>> seen;
+  TLineObserver observer;
+  observer.FileStarting = [&](const std::wstring&) {
+    seen.push_back(StagingFolders(folder.Path()));
+    for (const fs::path& staging : seen.back()) {
+      EXPECT_NE(::GetFileAttributesW(staging.c_str()) & FILE_ATTRIBUTE_HIDDEN, 0u) << staging;
+      // Each file has left it by the time the next starts.
+      EXPECT_TRUE(fs::is_empty(staging)) << staging;
+    }
+  };
+  CountingFileSystem files;
+  const TInstallFailures failures = ProcessLines(payload.Payload, folder.Dir(), lines, observer, files);
+
+  EXPECT_TRUE(failures.empty());
+  ASSERT_EQ(seen.size(), 4u);
+  EXPECT_TRUE(seen[0].empty()) << "it comes with the first file";
+  ASSERT_EQ(seen[1].size(), 1u);
+  EXPECT_EQ(seen[2], seen[1]);
+  EXPECT_EQ(seen[3], seen[1]);
+  EXPECT_EQ(Listing(folder.Path()), (std::vector<std::wstring>{L"ZarvoF.exe", L"docs", L"docs\\en",
+                                                                L"docs\\en\\readme.txt", L"docs\\keep.txt",
+                                                                L"large.bin"}));
+  EXPECT_EQ(Read(folder.Path() / L"ZarvoF.exe"), "new program");
+  EXPECT_EQ(Read(folder.Path() / L"docs" / L"en" / L"readme.txt"), "read me");
+  EXPECT_EQ(Read(folder.Path() / L"large.bin"), LargeContent());
+  // Whether a folder is a link is asked once a run, for each folder below the install folder.
+  EXPECT_EQ(files.Asked, (std::map<std::wstring, int>{{folder.Dir() + L"docs", 1}, {folder.Dir() + L"docs\\en", 1}}));
+}
+
+struct VanishCase {
+  const char* Case;
+  std::u16string Between;  // the line between the first file and the others
+  // Done to the staging folder between the first file and the others.
+  std::function<void(const std::wstring& installDir, const fs::path& staging)> Meanwhile;
+  bool NameTaken;  // its name is then a file's, which stays
+};
+
+class StagingFolderGone : public ::testing::TestWithParam<VanishCase> {};
+
+TEST_P(StagingFolderGone, MidRunIsMadeAgainAndNoFileFails) {
+  const VanishCase& c = GetParam();
+  TTempFolder folder;
+  TestPayload payload = Sample();
+  const payload::ManifestLines lines = {u"docs\\en\\readme.txt|F|#|", c.Between, u"ZarvoF.exe|F|#|",
+                                        u"large.bin|F|#|"};
+  // The staging folders as the second line starts, and as each file starts.
+  std::vector<fs::path> before;
+  std::vector<std::vector<fs::path>> seen;
+  TLineObserver observer;
+  observer.LineStarted = [&](int index, int) {
+    if (index != 1) return;
+    before = StagingFolders(folder.Path());
+    if (c.Meanwhile && before.size() == 1) c.Meanwhile(folder.Dir(), before[0]);
+  };
+  observer.FileStarting = [&](const std::wstring&) { seen.push_back(StagingFolders(folder.Path())); };
+  const TInstallFailures failures = ProcessLines(payload.Payload, folder.Dir(), lines, observer);
+
+  EXPECT_TRUE(failures.empty());
+  ASSERT_EQ(before.size(), 1u);
+  ASSERT_EQ(seen.size(), 3u);
+  EXPECT_TRUE(seen[1].empty()) << "gone when the second file starts";
+  EXPECT_EQ(seen[2].size(), 1u) << "made again for it";
+  EXPECT_EQ(Read(folder.Path() / L"docs" / L"en" / L"readme.txt"), "read me");
+  EXPECT_EQ(Read(folder.Path() / L"ZarvoF.exe"), "new program");
+  EXPECT_EQ(Read(folder.Path() / L"large.bin"), LargeContent());
+  std::vector<std::wstring> expected = {L"ZarvoF.exe", L"docs", L"docs\\en", L"docs\\en\\readme.txt", L"large.bin"};
+  if (c.NameTaken) expected.push_back(before[0].filename().wstring());
+  EXPECT_EQ(Listing(folder.Path()), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, StagingFolderGone,
+    ::testing::Values(
+        VanishCase{"a mask of everything at the root", u"*|K|", nullptr, false},
+        VanishCase{"a mask of the setups own form", u"~zarvo*.tmp|K|", nullptr, false},
+        VanishCase{"another setups clean up", u"",
+                   [](const std::wstring& installDir, const fs::path&) { RemoveLeftovers(installDir); }, false},
+        VanishCase{"removed and its name taken by a file", u"",
+                   [](const std::wstring&, const fs::path& staging) {
+                     ASSERT_TRUE(::RemoveDirectoryW(staging.c_str()));
+                     Write(staging, "someone's file");
+                   },
+                   true}),
+    zarvo::testing::CaseName());
+
+// Where the temporary file of each target goes, with install\linked a link to elsewhere.
+struct PlaceCase {
+  const char* Case;
+  std::wstring Target;       // below the install folder
+  std::wstring OtherVolume;  // a target whose rename from the staging folder crossed volumes first
+  bool Staged;               // else beside the target
+};
+
+class StagingFolderPlace : public MasksAndLinks, public ::testing::WithParamInterface<PlaceCase> {};
+
+TEST_P(StagingFolderPlace, IsTheStagingFolderUnlessTheTargetsFolderMayBeOnAnotherVolume) {
+  const PlaceCase& c = GetParam();
+  std::wstring stagingPath;
+  {
+    TStagingFolder staging(InstallDir());
+    if (!c.OtherVolume.empty()) staging.WriteBesideIn(InstallDir() + c.OtherVolume);
+    const std::wstring target = InstallDir() + c.Target;
+    const std::wstring temporary = staging.TemporaryFor(target);
+    const std::wstring name = fs::path(temporary).filename().wstring();
+    EXPECT_TRUE(ReadLeftoverName(name).Own) << fs::path(temporary).string();
+    EXPECT_TRUE(ReadLeftoverName(name).Original.empty());
+    EXPECT_EQ(staging.Holds(temporary), c.Staged);
+    if (c.Staged) {
+      stagingPath = staging.Path();
+      EXPECT_EQ(temporary, stagingPath + name);
+      EXPECT_EQ(fs::path(stagingPath).parent_path().parent_path(), Install());
+      EXPECT_EQ(StagingFolders(Install()), std::vector<fs::path>{fs::path(stagingPath).parent_path()});
+    } else {
+      EXPECT_EQ(temporary, target.substr(0, target.find_last_of(L'\\') + 1) + name);
+      // None is made for a run that has nothing to put in it.
+      EXPECT_EQ(StagingFolders(Install()), std::vector<fs::path>{});
+    }
+  }
+  EXPECT_EQ(StagingFolders(Install()), std::vector<fs::path>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, StagingFolderPlace,
+    ::testing::Values(PlaceCase{"at the root", L"ZarvoF.exe", L"", true},
+                      PlaceCase{"in a folder", L"cache\\a.tmp", L"", true},
+                      PlaceCase{"in folders not made yet", L"docs\\en\\readme.txt", L"", true},
+                      PlaceCase{"in a linked folder", L"linked\\a.tmp", L"", false},
+                      PlaceCase{"below a linked folder", L"linked\\empty\\new\\x.txt", L"", false},
+                      PlaceCase{"in a folder found on another volume", L"cache\\b.tmp", L"cache\\a.tmp", false},
+                      PlaceCase{"beside a folder found on another volume", L"docs\\x.txt", L"cache\\a.tmp", true}),
+    zarvo::testing::CaseName());
+
+TestPayload LinkedPayload() {
+  return TestPayload(ArchiveBuilder()
+                         .Entry("list", "")
+                         .Entry("linked\\readme.txt", "read me", May17)
+                         .Entry("linked\\new\\large.bin", LargeContent(), May17)
+                         .Entry("top.txt", "top", May17)
+                         .Build());
+}
+
+const payload::ManifestLines LinkedLines = {u"linked\\readme.txt|F|#|", u"linked\\new\\large.bin|F|#|",
+                                            u"top.txt|F|#|"};
+
+TEST_F(MasksAndLinks, FilesGoThroughAFolderLinkWrittenBesideTheirTargets) {
+  TestPayload payload = LinkedPayload();
+  const TInstallFailures failures = ProcessLines(payload.Payload, InstallDir(), LinkedLines);
+  EXPECT_TRUE(failures.empty());
+  EXPECT_EQ(Read(Elsewhere() / L"readme.txt"), "read me");
+  EXPECT_EQ(Read(Elsewhere() / L"new" / L"large.bin"), LargeContent());
+  EXPECT_EQ(Read(Install() / L"top.txt"), "top");
+  EXPECT_EQ(ElsewhereNow(), (std::vector<std::wstring>{L"a.tmp", L"b.tmp", L"empty", L"new", L"new\\large.bin",
+                                                       L"readme.txt"}));
+  EXPECT_EQ(OwnLeftovers(Install()), std::vector<std::wstring>{});
+}
+
+// The system's calls, except that the paths in `Hidden` show no link: a folder on another volume
+// that a rename cannot reach, as a mount point that is no link would be.
+class LinkHidingFileSystem : public TFileSystem {
+public:
+  std::set<std::wstring> Hidden;
+  DWORD Attributes(const std::wstring& path) const override {
+    const DWORD attributes = TFileSystem::Attributes(path);
+    return Hidden.count(path) ? attributes & ~static_cast<DWORD>(FILE_ATTRIBUTE_REPARSE_POINT) : attributes;
+  }
+};
+
+TEST(StagingFolder, AFolderOnAnotherVolumeThatShowsNoLinkGetsItsFilesWrittenBesideThem) {
+  TTempFolder folder;
+  // The host's memory file system, another volume than the prefix's.
+  const fs::path volume = L"Z:\\dev\\shm\\zarvo-install-tests-" + std::to_wstring(::GetCurrentProcessId());
+  fs::create_directories(volume);
+  struct Removed {
+    fs::path Path;
+    ~Removed() {
+      std::error_code ignored;
+      fs::remove_all(Path, ignored);
+    }
+  } removed{volume};
+  Write(folder.Path() / L"probe", "p");
+  ASSERT_FALSE(::MoveFileExW((folder.Path() / L"probe").c_str(), (volume / L"probe").c_str(), 0));
+  ASSERT_EQ(::GetLastError(), static_cast<DWORD>(ERROR_NOT_SAME_DEVICE)) << "the test needs another volume here";
+  fs::remove(folder.Path() / L"probe");
+  {
+    zarvo::testing::TFolderLink link(folder.Path() / L"linked", volume);
+    ASSERT_TRUE(link.Made());
+    LinkHidingFileSystem files;
+    files.Hidden = {folder.Dir() + L"linked"};
+    TestPayload payload = LinkedPayload();
+
+    const TInstallFailures failures = ProcessLines(payload.Payload, folder.Dir(), LinkedLines, {}, files);
+
+    EXPECT_TRUE(failures.empty());
+    EXPECT_EQ(Read(volume / L"readme.txt"), "read me");
+    EXPECT_EQ(Read(volume / L"new" / L"large.bin"), LargeContent());
+    EXPECT_EQ(Read(folder.Path() / L"top.txt"), "top");
+    EXPECT_EQ(Listing(volume), (std::vector<std::wstring>{L"new", L"new\\large.bin", L"readme.txt"}));
+    // Nothing of the setup's left on either volume.
+    EXPECT_EQ(Listing(folder.Path()), (std::vector<std::wstring>{L"linked", L"linked\\new", L"linked\\new\\large.bin",
+                                                                  L"linked\\readme.txt", L"top.txt"}));
+  }
+}
+
+// What a killed run's staging folder leaves to the next run's clean-up.
+struct StaleStagingCase {
+  const char* Case;
+  std::vector<std::wstring> Files;    // written, below the install folder
+  std::vector<std::wstring> Folders;  // made empty
+  std::optional<DWORD> HeldSharing;   // the first file is held open, sharing this, during the clean-up
+  std::vector<std::wstring> Left;
+};
+
+class StaleStagingFolder : public ::testing::TestWithParam<StaleStagingCase> {};
+
+TEST_P(StaleStagingFolder, IsEmptiedOfTheSetupsUnheldFilesAndRemovedWhenEmpty) {
+  const StaleStagingCase& c = GetParam();
+  TTempFolder folder;
+  for (const std::wstring& file : c.Files) Write(folder.Path() / file, "a killed run's content");
+  for (const std::wstring& made : c.Folders) fs::create_directories(folder.Path() / made);
+  platform::UniqueFile held;
+  if (c.HeldSharing) {
+    held.reset(::CreateFileW((folder.Path() / c.Files.at(0)).c_str(), GENERIC_WRITE, *c.HeldSharing, nullptr,
+                             OPEN_EXISTING, 0, nullptr));
+    ASSERT_TRUE(held);
+  }
+  RemoveLeftovers(folder.Dir());
+  held.reset();
+  EXPECT_EQ(Listing(folder.Path()), c.Left);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, StaleStagingFolder,
+    ::testing::Values(
+        StaleStagingCase{"with its temporary file", {L"~zarvo31-1.tmp\\~zarvo31-2.tmp"}, {}, std::nullopt, {}},
+        StaleStagingCase{"with several", {L"~zarvo31-1.tmp\\~zarvo31-2.tmp", L"~zarvo31-1.tmp\\~ZARVO31-3.TMP"}, {},
+                         std::nullopt, {}},
+        StaleStagingCase{"empty", {}, {L"~zarvo31-1.tmp"}, std::nullopt, {}},
+        StaleStagingCase{"deeper in the folder", {L"docs\\~zarvo31-1.tmp\\~zarvo31-2.tmp"}, {}, std::nullopt, {L"docs"}},
+        StaleStagingCase{"a running setups, its file held as the run holds it",
+                         {L"~zarvo31-1.tmp\\~zarvo31-2.tmp"}, {}, static_cast<DWORD>(FILE_SHARE_DELETE),
+                         {L"~zarvo31-1.tmp", L"~zarvo31-1.tmp\\~zarvo31-2.tmp"}},
+        StaleStagingCase{"a running setups, its file held without sharing", {L"~zarvo31-1.tmp\\~zarvo31-2.tmp"}, {},
+                         0ul, {L"~zarvo31-1.tmp", L"~zarvo31-1.tmp\\~zarvo31-2.tmp"}},
+        StaleStagingCase{"holding a file not the setups", {L"~zarvo31-1.tmp\\notes.txt", L"~zarvo31-1.tmp\\~zarvo31-2.tmp"},
+                         {}, std::nullopt, {L"~zarvo31-1.tmp", L"~zarvo31-1.tmp\\notes.txt"}},
+        StaleStagingCase{"folders of other names", {}, {L"~zarvo31-1-docs.tmp", L"zarvo31-1.tmp", L"~zarvo31.tmp"},
+                         std::nullopt, {L"zarvo31-1.tmp", L"~zarvo31-1-docs.tmp", L"~zarvo31.tmp"}}),
+    zarvo::testing::CaseName());
 
 // ---- the access list of a folder the setup makes
 

@@ -946,8 +946,10 @@ TEST_F(InstallScene, UpdateRunsKilledAtAnyMomentLeaveEveryFileOldOrNewAndAWholeR
     }
   }
   EXPECT_GE(killedInTheMiddle, 1) << "no run was killed with some files new and some old";
-  // What a run killed between writing a file and renaming it leaves, whether or not one of these did.
-  WriteBytes(Install() / "data/~zarvo4000-1.tmp", newFiles[1].Content);
+  // What a run killed between writing a file and renaming it leaves, whether or not one of these did:
+  // a file in its staging folder, or one beside its target (a folder behind a link).
+  WriteBytes(Install() / "~zarvo4000-1.tmp/~zarvo4000-2.tmp", newFiles[1].Content);
+  WriteBytes(Install() / "data/~zarvo4000-3.tmp", newFiles[2].Content);
   std::cout << "runs killed with some files new and some old: " << killedInTheMiddle << " of "
             << std::size(newBeforeKill) << "; temporary files found after the kills: " << leftBehind << "\n";
 
