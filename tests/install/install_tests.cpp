@@ -567,7 +567,9 @@ TEST(LeftoverNames, TheNamesTheRunMakesAreItsOwnAndNeverRepeat) {
   for (int i = 0; i < 3; ++i) {
     const std::wstring temporary = TemporaryNameBeside(target);
     const std::wstring aside = AsideNameFor(target);
-    EXPECT_TRUE(temporary.starts_with(L"C:\\Zarvo\\bin\\~zarvo")) << fs::path(temporary).string();
+    // The process's own number keeps two setups' names apart.
+    const std::wstring stem = L"C:\\Zarvo\\bin\\~zarvo" + std::to_wstring(::GetCurrentProcessId()) + L"-";
+    EXPECT_TRUE(temporary.starts_with(stem)) << fs::path(temporary).string();
     EXPECT_TRUE(aside.starts_with(L"C:\\Zarvo\\bin\\~zarvo")) << fs::path(aside).string();
     EXPECT_EQ(ReadLeftoverName(fs::path(temporary).filename().wstring()).Own, true);
     const TLeftoverName read = ReadLeftoverName(fs::path(aside).filename().wstring());
