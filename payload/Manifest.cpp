@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "payload/Utf.h"
+#include "text/Utf.h"
 
 namespace zarvo::payload {
 
@@ -13,7 +13,7 @@ ManifestLines LoadManifestLines(std::span<const std::uint8_t> text) {
     text = text.subspan(3);
   if (const auto nul = std::find(text.begin(), text.end(), 0); nul != text.end())
     text = text.first(static_cast<std::size_t>(nul - text.begin()));
-  const std::u16string decoded = Utf8ToUtf16(text);
+  const std::u16string decoded = zarvo::text::Utf8ToUtf16(text);
 
   ManifestLines lines;
   std::size_t start = 0;

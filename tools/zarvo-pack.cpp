@@ -27,7 +27,7 @@
 #include "payload/NameComparer.h"
 #include "payload/NameIndex.h"
 #include "payload/Selection.h"
-#include "payload/Utf.h"
+#include "text/Utf.h"
 #include "tools/ArchiveWriter.h"
 
 #ifdef _WIN32
@@ -42,6 +42,8 @@
 
 namespace fs = std::filesystem;
 using namespace zarvo::payload;
+using zarvo::text::Utf16ToUtf8;
+using zarvo::text::Utf8ToUtf16;
 using zarvo::tools::AppendEntry;
 
 namespace {
