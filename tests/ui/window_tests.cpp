@@ -22,6 +22,7 @@
 #include "toolkit/Application.h"
 #include "toolkit/Edit.h"
 #include "toolkit/Messages.h"
+#include "ui/SetupMessages.h"
 #include "ui/FolderBrowser.h"
 #include "ui/SetupState.h"
 #include "ui/Unit1.h"
@@ -48,10 +49,10 @@ public:
   bool UpdateMode = false;
 
   std::vector<std::wstring> Arguments() const override { return Args; }
-  void TakeLock(bool updateMode) override {
+  bool TakeLock(bool updateMode) override {
     Calls.push_back("TakeLock");
     UpdateMode = updateMode;
-    if (HandOver) Application().Halt(0);
+    return !HandOver;
   }
   void SetThreadLocale() override { Calls.push_back("SetThreadLocale"); }
   std::uint16_t ReadOemCodePage() override {
