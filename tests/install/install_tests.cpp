@@ -50,7 +50,7 @@ using payload::testing::ArchiveBuilder;
 using payload::testing::Bytes;
 using TKind = TInstallFailure::TKind;
 using zarvo::testing::Read;
-using zarvo::testing::TTempFolder;
+using zarvo::testing::TemporaryFolder;
 using zarvo::testing::Write;
 
 // Everything in a folder, as relative paths.
@@ -125,7 +125,7 @@ class OneFile : public ::testing::TestWithParam<FileCase> {};
 
 TEST_P(OneFile, IsWrittenWholeOrLeavesTheTargetExactlyAsItWas) {
   const FileCase& c = GetParam();
-  TTempFolder folder;
+  TemporaryFolder folder;
   TestPayload payload = Sample();
   const fs::path target = folder.Path() / fs::path(std::wstring(c.Path.begin(), c.Path.end()));
   if (c.Prepare) c.Prepare(target);
@@ -201,7 +201,7 @@ INSTANTIATE_TEST_SUITE_P(
     zarvo::testing::CaseName());
 
 TEST(OneFileHeldOpen, ByAnotherProgramStaysAsItWasAndIsReportedInUse) {
-  TTempFolder folder;
+  TemporaryFolder folder;
   TestPayload payload = Sample();
   const fs::path target = folder.Path() / L"ZarvoF.exe";
   Write(target, "running program");
@@ -216,7 +216,7 @@ TEST(OneFileHeldOpen, ByAnotherProgramStaysAsItWasAndIsReportedInUse) {
 }
 
 TEST(OneFileHeldOpen, ForReadingWithSharingIsStillLeftAsItWasRatherThanHalfReplaced) {
-  TTempFolder folder;
+  TemporaryFolder folder;
   TestPayload payload = Sample();
   const fs::path target = folder.Path() / L"ZarvoF.exe";
   Write(target, "open in a viewer");
@@ -266,7 +266,7 @@ INSTANTIATE_TEST_SUITE_P(
                                 {2107, 12, 0, 31, 23, 59, 58, 0}}));
 
 TEST(FileStampCall, ChangesNeitherContentNorLastWriteTimeAndIgnoresAMissingFile) {
-  TTempFolder folder;
+  TemporaryFolder folder;
   const fs::path file = folder.Path() / L"stamped.txt";
   Write(file, "content");
   WIN32_FILE_ATTRIBUTE_DATA before{};
@@ -306,7 +306,7 @@ void PrepareCache(const fs::path& root) {
 
 TEST_P(DeletionByMask, DeletesFilesAndEmptyFoldersItMatchesAndNothingOutside) {
   const MaskCase& c = GetParam();
-  TTempFolder outer;
+  TemporaryFolder outer;
   const fs::path root = outer.Path() / L"install";
   PrepareCache(root);
   Write(outer.Path() / L"outside.tmp", "o");
@@ -355,7 +355,7 @@ INSTANTIATE_TEST_SUITE_P(
 // ---- the walk over the lines
 
 TEST(Lines, AreProcessedInOrderWithProgressForEachAndFailuresListed) {
-  TTempFolder folder;
+  TemporaryFolder folder;
   TestPayload payload = Sample();
   Write(folder.Path() / L"cache" / L"old.tmp", "old");
   const payload::ManifestLines lines = {
@@ -395,7 +395,7 @@ TEST(Lines, AreProcessedInOrderWithProgressForEachAndFailuresListed) {
 // ---- an entry too large for the memory left
 
 TEST(OneFileOutOfMemory, IsReportedAsSuchAndLeavesTheTargetAsItWas) {
-  TTempFolder folder;
+  TemporaryFolder folder;
   // 512 MB claimed from enough packed bytes that the size is plausible; only the memory is short.
   const Bytes packed(600'000, 0x55);
   TestPayload payload(ArchiveBuilder().Raw("huge.bin", 512 << 20, May17, static_cast<std::int32_t>(packed.size()), packed).Build());
@@ -454,7 +454,7 @@ std::vector<std::wstring> OwnLeftovers(const fs::path& folder) {
 }
 
 TEST(RunningProgram, ItsLoadedModuleIsMovedAsideHiddenAndTheNewOneTakesItsName) {
-  TTempFolder folder;
+  TemporaryFolder folder;
   TestPayload payload = ModulePayload();
   const fs::path target = folder.Path() / L"bin" / L"module.dll";
   LoadedModule module(target);
@@ -487,7 +487,7 @@ TEST(RunningProgram, ItsLoadedModuleIsMovedAsideHiddenAndTheNewOneTakesItsName) 
 TEST(RunningProgram, AMovedAsideFileIsRemovedAtTheEndOfTheRunWhenNoLongerHeldAndKeptWhenItIs) {
   for (const bool endsDuringTheRun : {true, false}) {
     SCOPED_TRACE(endsDuringTheRun ? "the program ends during the run" : "the program goes on running");
-    TTempFolder folder;
+    TemporaryFolder folder;
     TestPayload payload = ModulePayload();
     LoadedModule module(folder.Path() / L"bin" / L"module.dll");
     TLineObserver observer;
@@ -507,7 +507,7 @@ TEST(RunningProgram, AMovedAsideFileIsRemovedAtTheEndOfTheRunWhenNoLongerHeldAnd
 TEST(RunningProgram, AFileThatCannotEvenBeRenamedIsInUseAndNothingIsMoved) {
   for (const DWORD sharing : {0ul, static_cast<DWORD>(FILE_SHARE_READ | FILE_SHARE_WRITE)}) {
     SCOPED_TRACE(sharing);
-    TTempFolder folder;
+    TemporaryFolder folder;
     TestPayload payload = ModulePayload();
     const fs::path target = folder.Path() / L"bin" / L"module.dll";
     Write(target, "held by a viewer");
@@ -584,7 +584,7 @@ TEST(LeftoverNames, TheNamesTheRunMakesAreItsOwnAndNeverRepeat) {
 }
 
 TEST(Leftovers, OnlyTheSetupsOwnUnheldFilesInsideTheFolderGoAndAMovedAsideFileWithAFreeNameGoesBack) {
-  TTempFolder outer;
+  TemporaryFolder outer;
   const fs::path install = outer.Path() / L"install";
   const fs::path elsewhere = outer.Path() / L"elsewhere";
   Write(install / L"~zarvo11-1.tmp", "a killed run's new content");
@@ -661,7 +661,7 @@ private:
 };
 
 TEST(Leftovers, AFileLinkOfTheSetupsFormIsRemovedAsALinkAndAFolderLinkIsNotSearched) {
-  TTempFolder folder;
+  TemporaryFolder folder;
   const std::wstring dir = folder.Dir();
   Write(folder.Path() / L"~zarvo21-1.tmp", "stands for a file link");
   fs::create_directories(folder.Path() / L"linked");
@@ -698,7 +698,7 @@ protected:
   std::wstring InstallDir() const { return Install().wstring() + L"\\"; }
   std::vector<std::wstring> ElsewhereNow() const { return Listing(Elsewhere()); }
 
-  TTempFolder outer_;
+  TemporaryFolder outer_;
   std::optional<zarvo::testing::TFolderLink> link_;
 };
 
@@ -839,7 +839,7 @@ struct FolderRecorder {
 };
 
 TEST(NewFolders, GetAnAccessListOfTheirOwnThatOnlyTheUserAdministratorsAndSystemMayChange) {
-  TTempFolder folder;
+  TemporaryFolder folder;
   const fs::path deep = folder.Path() / L"one" / L"two" / L"Zarvo";
   FolderRecorder recorder;
   ASSERT_TRUE(PrepareInstallFolder(deep.wstring() + L"\\", recorder.Maker()));
@@ -868,7 +868,7 @@ TEST(NewFolders, GetAnAccessListOfTheirOwnThatOnlyTheUserAdministratorsAndSystem
 }
 
 TEST(NewFolders, ExistingFoldersAreNotTouchedAndOnlyTheMissingOnesAreMade) {
-  TTempFolder folder;
+  TemporaryFolder folder;
   fs::create_directories(folder.Path() / L"Zarvo" / L"docs");
   FolderRecorder recorder;
   EXPECT_TRUE(PrepareInstallFolder((folder.Path() / L"Zarvo").wstring(), recorder.Maker()));
@@ -884,7 +884,7 @@ TEST(NewFolders, ExistingFoldersAreNotTouchedAndOnlyTheMissingOnesAreMade) {
 
 TEST(NewFolders, TheSystemTakesTheAccessList) {
   // Wine accepts the descriptor but keeps none (see the notes); Windows keeps it.
-  TTempFolder folder;
+  TemporaryFolder folder;
   const fs::path made = folder.Path() / L"made";
   ASSERT_TRUE(CreateFolders(made.wstring()));
   EXPECT_TRUE(fs::is_directory(made));
@@ -921,7 +921,7 @@ protected:
 };
 
 TEST_F(Links, GoToBothFoldersOpenTheInstalledProgramAndShowItsIcon) {
-  TTempFolder folder;
+  TemporaryFolder folder;
   zarvo::testing::TShellFoldersHere shell(folder.Path());
   const fs::path desktop = shell.Desktop();
   const fs::path programs = shell.Programs();
@@ -944,7 +944,7 @@ TEST_F(Links, GoToBothFoldersOpenTheInstalledProgramAndShowItsIcon) {
 }
 
 TEST_F(Links, EachFailsOnItsOwnAndIsListed) {
-  TTempFolder folder;
+  TemporaryFolder folder;
   zarvo::testing::TShellFoldersHere shell(folder.Path());
   const fs::path programs = shell.Programs();
   shell.SetNumber(L"Desktop", 7);  // not text
