@@ -310,15 +310,14 @@ TEST_P(DeletionByMask, DeletesFilesAndEmptyFoldersItMatchesAndNothingOutside) {
   const fs::path root = outer.Path() / L"install";
   PrepareCache(root);
   Write(outer.Path() / L"outside.tmp", "o");
-  TInstallFailures failures;
-  DeleteByMask(root.wstring() + L"\\", c.Mask, failures);
+  const std::optional<TInstallFailure> failure = DeleteByMask(root.wstring() + L"\\", c.Mask);
   EXPECT_EQ(Listing(root), c.Left);
   EXPECT_EQ(Read(outer.Path() / L"outside.tmp"), "o");
   EXPECT_TRUE(fs::exists(root));
-  ASSERT_EQ(failures.size(), c.Refused ? 1u : 0u);
+  ASSERT_EQ(failure.has_value(), c.Refused);
   if (c.Refused) {
-    EXPECT_EQ(failures[0].Kind, TKind::Deletion);
-    EXPECT_EQ(failures[0].Reason, TFailureReason::OutsideFolder);
+    EXPECT_EQ(failure->Kind, TKind::Deletion);
+    EXPECT_EQ(failure->Reason, TFailureReason::OutsideFolder);
   }
 }
 
@@ -715,8 +714,7 @@ TEST_P(MaskOverAFolderLink, NeverReachesWhatItLeadsTo) {
   const LinkMaskCase& c = GetParam();
   const std::vector<std::wstring> outsideBefore = ElsewhereNow();
   ASSERT_EQ(outsideBefore, (std::vector<std::wstring>{L"a.tmp", L"b.tmp", L"empty"}));
-  TInstallFailures failures;
-  DeleteByMask(InstallDir(), c.Mask, failures);
+  const std::optional<TInstallFailure> failure = DeleteByMask(InstallDir(), c.Mask);
 
   EXPECT_EQ(ElsewhereNow(), outsideBefore);
   EXPECT_EQ(Read(Elsewhere() / L"a.tmp"), "outside a");
@@ -726,11 +724,11 @@ TEST_P(MaskOverAFolderLink, NeverReachesWhatItLeadsTo) {
     const bool expectedGone = std::find(c.GoneInside.begin(), c.GoneInside.end(), gone) != c.GoneInside.end();
     EXPECT_EQ(fs::exists(Install() / gone), !expectedGone) << fs::path(gone).string();
   }
-  ASSERT_EQ(failures.size(), c.Refused ? 1u : 0u);
+  ASSERT_EQ(failure.has_value(), c.Refused);
   if (c.Refused) {
-    EXPECT_EQ(failures[0].Kind, TKind::Deletion);
-    EXPECT_EQ(failures[0].Reason, TFailureReason::LinkedFolder);
-    EXPECT_EQ(failures[0].Name, std::wstring(c.Mask.begin(), c.Mask.end()));
+    EXPECT_EQ(failure->Kind, TKind::Deletion);
+    EXPECT_EQ(failure->Reason, TFailureReason::LinkedFolder);
+    EXPECT_EQ(failure->Name, std::wstring(c.Mask.begin(), c.Mask.end()));
   }
 }
 
@@ -750,9 +748,7 @@ TEST_F(MasksAndLinks, AFileLinkIsRemovedAsALinkAndTheObsoleteFilesBesideItGo) {
   Write(Install() / L"bin" / L"keep.txt", "kept");
   LinkShowingFileSystem files;
   files.Links = {InstallDir() + L"bin\\old.dll"};
-  TInstallFailures failures;
-  DeleteByMask(InstallDir(), u"bin\\*.dll", failures, files);
-  EXPECT_TRUE(failures.empty());
+  EXPECT_FALSE(DeleteByMask(InstallDir(), u"bin\\*.dll", files).has_value());
   EXPECT_EQ(files.RemovedLinks, std::vector<std::wstring>{InstallDir() + L"bin\\old.dll"});
   EXPECT_FALSE(fs::exists(Install() / L"bin" / L"older.dll"));
   EXPECT_EQ(Read(Install() / L"bin" / L"keep.txt"), "kept");

@@ -932,7 +932,7 @@ const SpokenControl* SpokenOf(const std::wstring& name) {
 // Where a control is on the screen, from its window or its parent's.
 RECT ScreenRect(TControl& control) {
   RECT rect;
-  if (auto* windowed = dynamic_cast<TWinControl*>(&control)) {
+  if (auto* windowed = control.AsWinControl()) {
     ::GetWindowRect(windowed->Handle(), &rect);
     return rect;
   }
@@ -953,7 +953,7 @@ void WalkAndCheck(IAccessible* object, TWinControl& parent, bool russian, std::v
     met.push_back(control.Name());
     const SpokenControl* spoken = SpokenOf(control.Name());
     ASSERT_NE(spoken, nullptr);
-    auto* windowed = dynamic_cast<TWinControl*>(&control);
+    auto* windowed = control.AsWinControl();
     platform::ComPtr<IAccessible> child = zarvo::testing::ChildObject(object, id);
     ASSERT_EQ(static_cast<bool>(child), windowed != nullptr);
     zarvo::testing::TElement element = windowed ? zarvo::testing::ReadElement(child.get())
