@@ -1,8 +1,7 @@
 // The lock file and the hand-over.
 #include "app/SingleInstance.h"
 
-#include "toolkit/Application.h"
-#include "toolkit/Messages.h"
+#include "ui/SetupMessages.h"
 
 namespace zarvo::app {
 
@@ -46,9 +45,8 @@ void ActivateRunningInstance() {
     DWORD owner = 0;
     ::GetWindowThreadProcessId(running, &owner);
     if (owner != 0) ::AllowSetForegroundWindow(owner);
-    ::PostMessageW(running, toolkit::WM_SETUP_ACTIVATE, 0, 0);
+    ::PostMessageW(running, ui::WM_SETUP_ACTIVATE, 0, 0);
   }
-  toolkit::Application().Halt(0);
 }
 
 }  // namespace zarvo::app

@@ -35,8 +35,7 @@ bool OpenLockFile(const std::wstring& path);
 // True once `attempt` succeeds.
 bool AcquireLock(bool updateMode, const std::function<bool()>& attempt, const std::function<void()>& pause);
 
-// Asks the running setup window, if there is one, to come to the front (posts 1027 to it), then
-// ends this program with exit code 0 without showing anything.
-[[noreturn]] void ActivateRunningInstance();
+// Asks the running setup window, if there is one, to come to the front (posts 1027 to it).
+void ActivateRunningInstance();
 
 }  // namespace zarvo::app

@@ -3,7 +3,7 @@
 #include <windows.h>
 
 #include "app/DllSearch.h"
-#include "app/Startup.h"
+#include "app/ProgramStartup.h"
 #include "toolkit/Application.h"
 #include "ui/SetupState.h"
 #include "ui/Unit1.h"

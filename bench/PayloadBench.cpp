@@ -16,7 +16,6 @@
 
 #include "payload/Archive.h"
 #include "payload/NameComparer.h"
-#include "payload/Utf.h"
 #include "bench/Content.h"
 #include "tools/ArchiveWriter.h"
 

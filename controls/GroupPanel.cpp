@@ -18,7 +18,7 @@ void Walk(TWinControl& container, bool value) {
     child->SetEnabled(value);
     // On every walk, so a combo box never keeps a colour of its own.
     if (auto* combo = dynamic_cast<TComboBox*>(child)) combo->Font().SetColor(value ? clBtnText : clGrayText);
-    if (auto* windowed = dynamic_cast<TWinControl*>(child)) Walk(*windowed, value);
+    if (auto* windowed = child->AsWinControl()) Walk(*windowed, value);
   }
 }
 

@@ -173,7 +173,8 @@ bool DateTimeToFileTime(payload::TDateTime time, FILETIME& fileTime) {
   payload::DateTimeFields fields;
   try {
     fields = payload::DecodeDateTime(time);
-  } catch (const std::exception&) {
+  } catch (const payload::InvalidDateTimeError&) {
+    // A value that names no moment is an entry without a date; anything else is no date problem.
     return false;
   }
   if (fields.Year < 1601 || fields.Year > 30827) return false;
@@ -235,21 +236,17 @@ std::optional<TInstallFailure> InstallFile(TPayload& payload, const std::wstring
   }
 }
 
-void DeleteByMask(const std::wstring& folder, std::u16string_view mask, TInstallFailures& failures,
-                  const TFileSystem& files) {
-  if (mask.empty()) return;
-  if (!payload::UnsafePathProblem(mask).empty()) {
-    failures.push_back({TKind::Deletion, ToWide(mask), TFailureReason::OutsideFolder, 0});
-    return;
-  }
+std::optional<TInstallFailure> DeleteByMask(const std::wstring& folder, std::u16string_view mask,
+                                            const TFileSystem& files) {
+  if (mask.empty()) return std::nullopt;
+  if (!payload::UnsafePathProblem(mask).empty())
+    return TInstallFailure{TKind::Deletion, ToWide(mask), TFailureReason::OutsideFolder, 0};
   const std::wstring pattern = folder + ToWide(mask);
   const std::size_t slash = pattern.find_last_of(L"\\/");
   const std::wstring searched = slash == std::wstring::npos ? std::wstring() : pattern.substr(0, slash + 1);
   // A folder link the user made may lead anywhere; what lies behind it is not the setup's to delete.
-  if (ReachedThroughLink(folder, searched, files)) {
-    failures.push_back({TKind::Deletion, ToWide(mask), TFailureReason::LinkedFolder, 0});
-    return;
-  }
+  if (ReachedThroughLink(folder, searched, files))
+    return TInstallFailure{TKind::Deletion, ToWide(mask), TFailureReason::LinkedFolder, 0};
   // "." and ".." never come: the folder itself and the one above are not the mask's to take.
   for (const TFileSystem::TEntry& found : files.Find(pattern)) {
     const std::wstring path = searched + found.Name;
@@ -259,6 +256,7 @@ void DeleteByMask(const std::wstring& folder, std::u16string_view mask, TInstall
       files.RemoveFolder(path);
     // A folder link stays: removing one may remove the empty folder it leads to.
   }
+  return std::nullopt;
 }
 
 TInstallFailures ProcessLines(TPayload& payload, const std::wstring& installDir, const payload::ManifestLines& lines,
@@ -273,13 +271,14 @@ TInstallFailures ProcessLines(TPayload& payload, const std::wstring& installDir,
     const std::u16string& line = lines[static_cast<std::size_t>(i)];
     const std::u16string_view path = payload::CutManifestLine(line).Path;
     if (path.empty()) continue;
+    std::optional<TInstallFailure> failure;
     if (payload::IsDeletionLine(line)) {
-      DeleteByMask(installDir, path, failures, files);
-      continue;
+      failure = DeleteByMask(installDir, path, files);
+    } else {
+      if (observer.FileStarting) observer.FileStarting(ToWide(path));
+      failure = InstallFile(payload, installDir, path, &movedAside, &staging);
     }
-    if (observer.FileStarting) observer.FileStarting(ToWide(path));
-    if (auto failure = InstallFile(payload, installDir, path, &movedAside, &staging))
-      failures.push_back(std::move(*failure));
+    if (failure) failures.push_back(std::move(*failure));
   }
   // A program that has ended since leaves its old files free; the others go in a later run.
   for (const std::wstring& aside : movedAside) files.RemoveUnheld(aside);

@@ -54,10 +54,11 @@ struct TLineObserver {
 // Processes `lines` in order into `installDir` (which ends with "\"): a line holding "|K|"
 // deletes by mask, any other writes the entry its path names. Empty lines and lines with an
 // empty path are passed over. Nothing is ever written, deleted or removed outside installDir.
-// Returns what failed, in manifest order; a failure never stops the run. The files are written
-// first in the run's staging folder (see TStagingFolder), which goes at the end. At the end, too,
-// the files this run moved aside are removed when no program holds them any more. `files` serves
-// the deletions and the staging folder's look at the target folders.
+// Returns what failed, in manifest order; a failure never stops the run. Each step the run takes
+// for a line reports the same way: the failure, or nothing when the line was done. The files are
+// written first in the run's staging folder (see TStagingFolder), which goes at the end. At the
+// end, too, the files this run moved aside are removed when no program holds them any more.
+// `files` serves the deletions and the staging folder's look at the target folders.
 TInstallFailures ProcessLines(TPayload& payload, const std::wstring& installDir,
                               const payload::ManifestLines& lines, const TLineObserver& observer = {},
                               const TFileSystem& files = TFileSystem());
@@ -76,10 +77,10 @@ std::optional<TInstallFailure> InstallFile(TPayload& payload, const std::wstring
 
 // Deletes what `folder` + `mask` matches: files (a read-only one stays; a file link goes as a link),
 // and folders that are empty. "." and ".." are never taken, and a folder link is neither searched
-// nor removed. A mask that reaches outside, or whose folder is reached through a folder link, is
-// reported; other failures are not.
-void DeleteByMask(const std::wstring& folder, std::u16string_view mask, TInstallFailures& failures,
-                  const TFileSystem& files = TFileSystem());
+// nor removed. Returns the failure of a mask that reaches outside, or whose folder is reached
+// through a folder link; a file or folder that stays is none: a deletion takes what it can.
+std::optional<TInstallFailure> DeleteByMask(const std::wstring& folder, std::u16string_view mask,
+                                            const TFileSystem& files = TFileSystem());
 
 // The date-time's fields taken as they are (no time-zone conversion) as a file time; false for 0
 // (no date), before 1601, or for fields that name no moment.

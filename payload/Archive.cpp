@@ -8,7 +8,7 @@
 #include <optional>
 #include <utility>
 
-#include "payload/Utf.h"
+#include "text/Utf.h"
 
 #define ZLIB_CONST
 #include <zlib.h>
@@ -147,7 +147,7 @@ void LoadArchiveIndex(ArchiveStream& stream, ArchiveNames& names, ArchiveItemLis
           entryOffset, "pack size " + std::to_string(item.PackSize) + " runs past the end (" +
                            std::to_string(size - item.Position) + " bytes left)");
     }
-    names.push_back(Utf8ToUtf16(name));
+    names.push_back(zarvo::text::Utf8ToUtf16(name));
     items.push_back(item);
     stream.Seek(item.Position + item.PackSize);
   }

@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "payload/Utf.h"
+#include "text/Utf.h"
 
 namespace zarvo::payload {
 
@@ -13,7 +13,7 @@ ManifestLines LoadManifestLines(std::span<const std::uint8_t> text) {
     text = text.subspan(3);
   if (const auto nul = std::find(text.begin(), text.end(), 0); nul != text.end())
     text = text.first(static_cast<std::size_t>(nul - text.begin()));
-  const std::u16string decoded = Utf8ToUtf16(text);
+  const std::u16string decoded = zarvo::text::Utf8ToUtf16(text);
 
   ManifestLines lines;
   std::size_t start = 0;
@@ -52,6 +52,8 @@ bool IsParentReference(std::u16string_view part) {
   return kept == std::u16string_view::npos && part.find(u"..") != std::u16string_view::npos;
 }
 
+bool IsWildcard(char16_t unit) { return unit == u'*' || unit == u'?'; }
+
 }  // namespace
 
 std::string UnsafePathProblem(std::u16string_view path) {
@@ -66,6 +68,57 @@ std::string UnsafePathProblem(std::u16string_view path) {
     start = end + 1;
   }
   return {};
+}
+
+bool HasDeletionFlags(std::u16string_view line) { return CutManifestLine(line).Flags == u"K"; }
+
+bool IsDeviceName(std::u16string_view part) {
+  std::u16string_view base = part.substr(0, part.find(u'.'));
+  while (!base.empty() && base.back() == u' ') base.remove_suffix(1);
+  std::u16string upper(base);
+  for (char16_t& unit : upper)
+    if (unit >= u'a' && unit <= u'z') unit = static_cast<char16_t>(unit - 32);
+  if (upper == u"CON" || upper == u"PRN" || upper == u"AUX" || upper == u"NUL") return true;
+  if (upper.size() != 4 || (upper.compare(0, 3, u"COM") != 0 && upper.compare(0, 3, u"LPT") != 0))
+    return false;
+  const char16_t number = upper[3];
+  return (number >= u'1' && number <= u'9') || number == u'\u00B9' || number == u'\u00B2' ||
+         number == u'\u00B3';
+}
+
+std::string UncreatablePathProblem(std::u16string_view path, bool mask) {
+  for (const char16_t unit : path) {
+    if (unit < 32) return "control character " + std::to_string(unit) + " in the path";
+    if (unit == u'/') return "\"/\" in the path (the manifest separates folders with \"\\\")";
+    if (unit == u'<' || unit == u'>' || unit == u'"')
+      return "character \"" + zarvo::text::Utf16ToUtf8(std::u16string(1, unit)) + "\" is not allowed in a name";
+    if (IsWildcard(unit) && !mask)
+      return "wildcard \"" + zarvo::text::Utf16ToUtf8(std::u16string(1, unit)) +
+             "\" in a file name: only a deletion line (flags exactly \"K\") takes a mask";
+  }
+  std::size_t start = 0;
+  while (start <= path.size()) {
+    std::size_t end = path.find(u'\\', start);
+    if (end == std::u16string_view::npos) end = path.size();
+    const std::u16string_view part = path.substr(start, end - start);
+    const bool last = end == path.size();
+    std::string quoted(1, '"');
+    quoted += zarvo::text::Utf16ToUtf8(part);
+    quoted += '"';
+    if (part.empty()) return last ? "path ends with \"\\\"" : "empty folder name (\"\\\\\")";
+    if (IsDeviceName(part)) return "path part " + quoted + " is a device name on Windows";
+    const bool wild = std::any_of(part.begin(), part.end(), IsWildcard);
+    if (wild && !last) return "wildcard in the folder part " + quoted + " of a mask";
+    // "*." is the mask of names without an extension; elsewhere Windows drops the dot.
+    if (part.back() == u'.' && !wild) return "path part " + quoted + " ends with a dot";
+    if (part.back() == u' ') return "path part " + quoted + " ends with a blank";
+    start = end + 1;
+  }
+  return {};
+}
+
+std::string DescribeManifestLine(std::size_t index, std::u16string_view line) {
+  return "line " + std::to_string(index + 1) + " \"" + zarvo::text::Utf16ToUtf8(line) + "\"";
 }
 
 }  // namespace zarvo::payload

@@ -38,4 +38,21 @@ bool IsDeletionLine(std::u16string_view line);
 // stays inside.
 std::string UnsafePathProblem(std::u16string_view path);
 
+// The install run takes every line holding "|K|" for a deletion line. The packer calls a line a
+// deletion line only when its flags field is exactly "K", and refuses the other lines holding
+// "|K|"; a line whose flags hold K with other letters is installed as a file.
+bool HasDeletionFlags(std::u16string_view line);
+
+// CON, PRN, AUX, NUL, COM1-COM9 and LPT1-LPT9 (also with a superscript 1, 2 or 3) name devices
+// in every folder, whatever the case and with any extension or trailing blanks.
+bool IsDeviceName(std::u16string_view part);
+
+// Where Windows cannot create the path as the manifest writes it, the reason; empty when it can.
+// A deletion mask (`mask`) keeps its wildcards in its last part. ":" is refused as a drive or
+// stream before (UnsafePathProblem), and a path ends at the first "|".
+std::string UncreatablePathProblem(std::u16string_view path, bool mask);
+
+// A line as messages name it: line 3 "a||#|A" (counted from 1).
+std::string DescribeManifestLine(std::size_t index, std::u16string_view line);
+
 }  // namespace zarvo::payload

@@ -8,7 +8,7 @@
 #include <ctime>
 #include <memory>
 
-#include "payload/Utf.h"
+#include "text/Utf.h"
 
 namespace zarvo::payload {
 namespace {
@@ -38,7 +38,7 @@ std::optional<FileStampAndSize> StampAndSizeOf(const std::string& path) {
 }  // namespace
 
 std::string PosixFileProbe::ToNativePath(std::u16string_view path) {
-  std::string native = Utf16ToUtf8(path);
+  std::string native = zarvo::text::Utf16ToUtf8(path);
   for (char& c : native) {
     if (c == '\\') c = '/';
   }

@@ -1,4 +1,4 @@
-// Win32 wide text to and from UTF-8 and the payload's char16_t text.
+// Win32 wide text to and from UTF-8 (through text/Utf.h) and the payload's char16_t text.
 #pragma once
 
 #include <string>

@@ -103,9 +103,9 @@ VARIANT Number(long value) {
 
 // The control's bounds on the screen.
 RECT ScreenBounds(TControl& control) {
-  if (auto* windowed = dynamic_cast<TWinControl*>(&control); windowed && windowed->HandleAllocated()) {
+  if (HWND own = control.WindowHandle()) {
     RECT rect;
-    ::GetWindowRect(windowed->Handle(), &rect);
+    ::GetWindowRect(own, &rect);
     return rect;
   }
   POINT origin{control.Left(), control.Top()};
@@ -187,7 +187,7 @@ public:
       if (HRESULT status = Connected(control); FAILED(status)) return status;
       TControl* found = ChildOf(*control, child);
       if (!found) return E_INVALIDARG;
-      auto* windowed = dynamic_cast<TWinControl*>(found);
+      auto* windowed = found->AsWinControl();
       // A windowless child is a simple element: the caller asks this object about it.
       if (!windowed) return S_FALSE;
       return ObjectOf(*windowed, reinterpret_cast<void**>(result));
@@ -243,9 +243,8 @@ public:
         return S_OK;
       }
       for (int i = 0; i < control->ControlCount(); ++i) {
-        auto* windowed = dynamic_cast<TWinControl*>(control->Controls(i));
-        if (!windowed || !windowed->HandleAllocated()) continue;
-        HWND window = windowed->Handle();
+        HWND window = control->Controls(i)->WindowHandle();
+        if (!window) continue;
         if (focused != window && !::IsChild(window, focused)) continue;
         return ChildVariant(*control, i, focus);
       }
@@ -266,7 +265,7 @@ public:
       TControl* target;
       if (HRESULT status = Target(child, target); FAILED(status)) return status;
       if (flags != SELFLAG_TAKEFOCUS) return E_INVALIDARG;
-      auto* windowed = dynamic_cast<TWinControl*>(target);
+      auto* windowed = target->AsWinControl();
       if (!windowed || !windowed->TabStop()) return DISP_E_MEMBERNOTFOUND;
       if (!windowed->CanFocus()) return E_FAIL;
       windowed->SetFocus();
@@ -394,7 +393,7 @@ private:
       return S_OK;
     }
     target = ChildOf(*control, child);
-    if (!target || dynamic_cast<TWinControl*>(target)) return E_INVALIDARG;
+    if (!target || target->AsWinControl()) return E_INVALIDARG;
     return S_OK;
   }
 
@@ -408,7 +407,7 @@ private:
   // The child at `index` as a navigation result: an object, or the number of a simple element.
   static HRESULT ChildVariant(TWinControl& control, int index, VARIANT* result) {
     TControl* child = control.Controls(index);
-    if (auto* windowed = dynamic_cast<TWinControl*>(child)) {
+    if (auto* windowed = child->AsWinControl()) {
       IDispatch* object = nullptr;
       HRESULT status = ObjectOf(*windowed, reinterpret_cast<void**>(&object));
       if (FAILED(status)) return status;

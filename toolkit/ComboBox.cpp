@@ -78,7 +78,7 @@ void TComboBox::FontChanged(TMessage& Message) {
 
 int TComboBox::ItemIndex() const {
   if (HandleAllocated()) {
-    LRESULT selected = ::SendMessageW(const_cast<TComboBox*>(this)->Handle(), CB_GETCURSEL, 0, 0);
+    LRESULT selected = ::SendMessageW(WindowHandle(), CB_GETCURSEL, 0, 0);
     return selected == CB_ERR ? -1 : static_cast<int>(selected);
   }
   return FItemIndex;
@@ -99,7 +99,7 @@ void TComboBox::SetDropDownCount(int value) {
 
 bool TComboBox::DroppedDown() const {
   return HandleAllocated() &&
-         ::SendMessageW(const_cast<TComboBox*>(this)->Handle(), CB_GETDROPPEDSTATE, 0, 0) != FALSE;
+         ::SendMessageW(WindowHandle(), CB_GETDROPPEDSTATE, 0, 0) != FALSE;
 }
 
 void TComboBox::SaveWindowState() {

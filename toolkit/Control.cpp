@@ -4,7 +4,7 @@
 
 #include <oleacc.h>
 
-#include <algorithm>
+#include <utility>
 
 #include "toolkit/Accelerator.h"
 #include "toolkit/Application.h"
@@ -27,14 +27,29 @@ TControl::~TControl() {
 
 void TControl::SetParent(TWinControl* AParent) {
   if (AParent == FParent) return;
-  for (TControl* up = AParent; up; up = up->FParent) {
+  for (const TControl* up = AParent; up; up = up->Parent()) {
     if (up == this) throw std::logic_error("a control cannot be its own parent");
   }
   // Leave and exit handlers run as the control leaves its parent; they may destroy either.
   TWeakRef self(this);
   TWeakRef target(AParent);
-  if (FParent) FParent->RemoveControl(this);
-  if (self && target) AParent->InsertControl(this);
+  if (FParent) {
+    FParent->RemoveControl(this);
+    if (!self) return;
+    // Also when the old parent went during its leave handlers: it let go of its children then.
+    FParent = nullptr;
+    // An action asked of it there is not carried to wherever the control goes next.
+    FAccessibleActionPending = false;
+  }
+  if (!target) return;
+  FParent = AParent;
+  AParent->InsertControl(this);
+}
+
+void TControl::InsertedIntoParent() {
+  if (FParentFont) TakeParentFont();
+  if (FParentColor) TakeParentColor();
+  Invalidate();
 }
 
 TForm* TControl::ParentForm() const {
@@ -87,8 +102,8 @@ int TControl::ClientHeight() const {
 void TControl::SetClientSize(int width, int height) { SetBounds(FLeft, FTop, width, height); }
 
 POINT TControl::ClientToScreen(POINT point) const {
-  if (auto* windowed = dynamic_cast<const TWinControl*>(this); windowed && windowed->HandleAllocated()) {
-    ::ClientToScreen(const_cast<TWinControl*>(windowed)->Handle(), &point);
+  if (HWND own = WindowHandle()) {
+    ::ClientToScreen(own, &point);
     return point;
   }
   POINT inParent{point.x + FLeft, point.y + FTop};
@@ -311,22 +326,7 @@ bool TControl::HandleMouseMessage(TMessage& Message) {
 }
 
 void TControl::MouseCapture(bool capture) {
-  if (auto* windowed = dynamic_cast<TWinControl*>(this)) {
-    if (!windowed->HandleAllocated()) return;
-    if (capture)
-      ::SetCapture(windowed->Handle());
-    else if (::GetCapture() == windowed->Handle())
-      ::ReleaseCapture();
-    return;
-  }
-  if (!FParent || !FParent->HandleAllocated()) return;
-  if (capture) {
-    FParent->FCaptureControl = this;
-    ::SetCapture(FParent->Handle());
-  } else if (FParent->FCaptureControl == this) {
-    FParent->FCaptureControl = nullptr;
-    if (::GetCapture() == FParent->Handle()) ::ReleaseCapture();
-  }
+  if (FParent) FParent->CaptureMouseFor(this, capture);
 }
 
 void TControl::WMLButtonDblClk(TMessage& Message) {
@@ -367,29 +367,30 @@ void TControl::DoAccessibleAction() {
 }
 
 bool TControl::QueueAccessibleAction() {
-  auto* host = dynamic_cast<TWinControl*>(this);
-  if (!host) host = FParent;
-  if (!host || !host->HandleAllocated()) return false;
-  if (!::PostMessageW(host->Handle(), TM_ACCESSIBLEACTION, 0, 0)) return false;
+  HWND host = HostWindow();
+  if (!host) return false;
+  if (!::PostMessageW(host, TM_ACCESSIBLEACTION, 0, 0)) return false;
   FAccessibleActionPending = true;
   return true;
 }
 
+void TControl::RunQueuedAccessibleAction() {
+  if (std::exchange(FAccessibleActionPending, false)) DoAccessibleAction();
+}
+
 void TControl::NotifyAccessibleEvent(DWORD Event) {
-  if (auto* windowed = dynamic_cast<TWinControl*>(this)) {
-    if (windowed->HandleAllocated()) ::NotifyWinEvent(Event, windowed->Handle(), OBJID_CLIENT, CHILDID_SELF);
-    return;
-  }
-  if (FParent && FParent->HandleAllocated())
-    ::NotifyWinEvent(Event, FParent->Handle(), OBJID_CLIENT, AccessibleChildId());
+  if (HWND host = HostWindow()) ::NotifyWinEvent(Event, host, OBJID_CLIENT, AccessibleChildId());
 }
 
 long TControl::AccessibleChildId() const {
   if (!FParent) return 0;
-  const auto& siblings = FParent->FControls;
-  auto found = std::find(siblings.begin(), siblings.end(), this);
-  return found == siblings.end() ? 0 : static_cast<long>(found - siblings.begin()) + 1;
+  for (int i = 0; i < FParent->ControlCount(); ++i) {
+    if (FParent->Controls(i) == this) return i + 1;
+  }
+  return 0;
 }
+
+HWND TControl::HostWindow() const { return FParent ? FParent->WindowHandle() : nullptr; }
 
 void TControl::NotifyMouseEnter() {
   if (FMouseInControl) return;
@@ -447,6 +448,24 @@ void TControl::Invalidate() {
   if (!FVisible || !FParent || !FParent->HandleAllocated()) return;
   RECT area = BoundsRect();
   ::InvalidateRect(FParent->Handle(), &area, (FControlStyle & csOpaque) ? FALSE : TRUE);
+}
+
+bool TControl::HitTestInParent(POINT point, bool allowDisabled) const {
+  if (!FVisible || (!allowDisabled && !FEnabled)) return false;
+  RECT area = BoundsRect();
+  return ::PtInRect(&area, point) != FALSE;
+}
+
+void TControl::PaintInParent(HDC dc) {
+  if (!FVisible) return;
+  RECT area = BoundsRect();
+  if (!::RectVisible(dc, &area)) return;
+  SavedDC saved(dc);
+  POINT origin;
+  ::GetViewportOrgEx(dc, &origin);
+  ::SetViewportOrgEx(dc, origin.x + area.left, origin.y + area.top, nullptr);
+  ::IntersectClipRect(dc, 0, 0, FWidth, FHeight);
+  Perform(WM_PAINT, reinterpret_cast<WPARAM>(dc), 0);
 }
 
 void TControl::PaintTo(HDC dc, int x, int y) {

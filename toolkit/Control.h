@@ -1,6 +1,7 @@
 // TControl: the base of every control, windowed or not: parent, bounds, docking, visibility,
 // enabled state, caption, font, colour, cursor, hint, mouse events, painting requests and the
-// toolkit's notifications as messages.
+// toolkit's notifications as messages. What differs between a windowless control and a windowed
+// one (TWinControl) is decided by the virtual functions of "The windowed/windowless seam".
 #pragma once
 
 #include <windows.h>
@@ -60,7 +61,7 @@ public:
   POINT ClientToScreen(POINT point) const;
   POINT ScreenToClient(POINT point) const;
 
-  // Docking in the parent: top, bottom, left, right edge at full width or height, or the rest.
+  // Docking in the parent (Docking.h).
   TAlign Align() const { return FAlign; }
   void SetAlign(TAlign value);
 
@@ -124,6 +125,44 @@ public:
   // Runs OnClick; descendants run their own action first and this after it.
   virtual void Click();
 
+  // ---- The windowed/windowless seam. A windowless control lives in its parent's window: the
+  // parent paints it, hit-tests it and routes the mouse to it. A windowed control (TWinControl)
+  // has a window of its own and overrides each of these. The parent calls the hooks below on its
+  // children; nothing else should.
+
+  // The control's own window, or nullptr: never one for a windowless control, none yet for a
+  // windowed control whose window is still to be made. Makes no window.
+  virtual HWND WindowHandle() const { return nullptr; }
+  // The window that shows the control and receives its input: its own, or its parent's for a
+  // windowless control; nullptr while that window does not exist.
+  virtual HWND HostWindow() const;
+  // The windowed control this is, or nullptr for a windowless one: for code that walks a tree of
+  // controls (a screen reader's objects, a group's cascade). The toolkit's own decisions go
+  // through the functions below instead.
+  virtual TWinControl* AsWinControl() { return nullptr; }
+  // The parent has taken the control into its children (Parent() is set): take the parent's font
+  // and colour, and show up in its window.
+  virtual void InsertedIntoParent();
+  // The parent is letting the control go; it is still among the parent's children.
+  virtual void RemovingFromParent() {}
+  // The parent's destruction has begun: the control has no parent from now on, and hears nothing
+  // of it.
+  void ParentDestroyed() { FParent = nullptr; }
+  // The parent's window has been made: a windowed child makes its own.
+  virtual void ParentWindowCreated() {}
+  // The pointer is off the control and everything in it.
+  virtual void LeaveMouse() { NotifyMouseLeave(); }
+  // True when the mouse at `point` (the parent's client coordinates) goes to this control through
+  // the parent's window.
+  virtual bool HitTestInParent(POINT point, bool allowDisabled) const;
+  // Paints the control as part of the parent window's painting, into the parent's `dc`.
+  virtual void PaintInParent(HDC dc);
+  // Paints the control into a copy of the parent (PaintTo), after the parent's own painting.
+  virtual void PrintInParent(HDC) {}
+  // Runs the default action queued for the control when the host window's message for it comes.
+  // A windowed control's come through its own window.
+  virtual void RunQueuedAccessibleAction();
+
   // Accessibility. A windowed control is an accessible object of its own (TWinControl); a
   // windowless one is a simple element of its parent's object, numbered by AccessibleChildId.
   // The base describes a client area named by the caption (without its "&"), or by the hint
@@ -135,7 +174,7 @@ public:
   bool QueueAccessibleAction();
   // Raises a WinEvent (EVENT_OBJECT_...) for the control: its window's client object, or its
   // element of the parent's. Nothing while there is no window.
-  void NotifyAccessibleEvent(DWORD Event);
+  virtual void NotifyAccessibleEvent(DWORD Event);
   // Position among the parent's children + 1; 0 without a parent.
   long AccessibleChildId() const;
   // True while the control answers for its accessible object itself: windowless, or a window of
@@ -179,7 +218,9 @@ protected:
   void RequestAlign();
   // The area of the parent's window the control covers, in the parent's client coordinates.
   RECT ParentArea() const { return BoundsRect(); }
-  void MouseCapture(bool capture);
+  // Takes or releases the mouse for the control: its own window's capture, or the parent's
+  // capture on the control's behalf.
+  virtual void MouseCapture(bool capture);
   // Copies the parent's font / colour while ParentFont / ParentColor are on.
   void TakeParentFont();
   void TakeParentColor();
@@ -187,7 +228,6 @@ protected:
   TControlStyle FControlStyle = csCaptureMouse | csClickEvents | csDoubleClicks;
 
 private:
-  friend class TWinControl;
   // False when a handler destroyed the control.
   bool HandleMouseMessage(TMessage& Message);
   void FontAttributesChanged();
@@ -217,6 +257,7 @@ private:
 protected:
   // The text as stored in the object; a windowed control keeps it in step with its window.
   std::wstring& StoredCaption() { return FCaption; }
+  const std::wstring& StoredCaption() const { return FCaption; }
 };
 
 // (x, y) of a mouse message's lParam.

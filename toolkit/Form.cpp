@@ -63,7 +63,7 @@ RECT TForm::ClientRect() const {
 void TForm::SetClientSize(int width, int height) {
   if (HandleAllocated()) {
     RECT rect{0, 0, width, height};
-    ::AdjustWindowRectEx(&rect, static_cast<DWORD>(::GetWindowLongPtrW(const_cast<TForm*>(this)->Handle(), GWL_STYLE)),
+    ::AdjustWindowRectEx(&rect, static_cast<DWORD>(::GetWindowLongPtrW(Handle(), GWL_STYLE)),
                          FALSE, static_cast<DWORD>(::GetWindowLongPtrW(Handle(), GWL_EXSTYLE)));
     SetBounds(Left(), Top(), rect.right - rect.left, rect.bottom - rect.top);
     return;

@@ -42,7 +42,7 @@ public:
   void Close();
   void BringToFront();
 
-  // A handler for one of the form's own window messages (such as WM_SETUP_ACTIVATE); it may
+  // A handler for one of the form's own window messages (a program's own WM_USER message); it may
   // pass the message on with DefaultHandler.
   void SetMessageHandler(UINT message, TMessageHandler handler);
 

@@ -403,7 +403,8 @@ void LoadDescription(TForm& form, std::wstring_view description, const TClassReg
     TWinControl* parent = &form;
     if (withParent) {
       TComponent* named = form.Name() == words[3] ? &form : form.FindComponent(words[3]);
-      parent = dynamic_cast<TWinControl*>(named);
+      auto* control = dynamic_cast<TControl*>(named);
+      parent = control ? control->AsWinControl() : nullptr;
       if (!parent) throw TDescriptionError(line.Number, L"no windowed parent " + words[3] + L" above");
     }
     if (form.FindComponent(componentName)) throw TDescriptionError(line.Number, L"a second component named " + componentName);

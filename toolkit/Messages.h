@@ -36,9 +36,6 @@ enum : UINT {
   TM_LAST = 0xB0FF,
 };
 
-// WM_USER + 3: the message a second setup start posts to the running window.
-inline constexpr UINT WM_SETUP_ACTIVATE = WM_USER + 3;
-
 // "TM_DIALOGKEY", "WM_PAINT", or the number in hex for messages it does not know.
 std::wstring MessageName(UINT message);
 

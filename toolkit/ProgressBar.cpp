@@ -42,7 +42,7 @@ void TProgressBar::SetMax(int value) {
 
 int TProgressBar::Position() const {
   if (HandleAllocated())
-    return static_cast<int>(::SendMessageW(const_cast<TProgressBar*>(this)->Handle(), PBM_GETPOS, 0, 0));
+    return static_cast<int>(::SendMessageW(WindowHandle(), PBM_GETPOS, 0, 0));
   return FPosition;
 }
 

@@ -9,6 +9,8 @@
 #include <string_view>
 #include <utility>
 
+#include "toolkit/Docking.h"
+
 namespace zarvo::toolkit {
 
 class TObject;
@@ -58,7 +60,6 @@ inline constexpr TCursor crIBeam = -2;
 inline constexpr TCursor crHourGlass = -3;
 inline constexpr TCursor crHandPoint = -21;
 
-enum TAlign : std::uint8_t { alNone, alTop, alBottom, alLeft, alRight, alClient };
 enum TAlignment : std::uint8_t { taLeftJustify, taRightJustify, taCenter };
 enum TTextLayout : std::uint8_t { tlTop, tlCenter, tlBottom };
 enum TMouseButton : std::uint8_t { mbLeft, mbRight, mbMiddle };

@@ -1,11 +1,18 @@
 // TWinControl: a control with a window of its own, created when its parent has one. It holds
 // child controls (windowed or not), docks them, routes mouse input to its windowless children,
-// keeps the tab order, and routes Tab, Enter and Escape to the form.
+// keeps the tab order, and routes Tab, Enter and Escape to the form. One file for each part:
+//   WinControl.cpp              the window's lifetime, the window procedure, state to the window
+//   WinControlChildren.cpp      children, hit testing, mouse routing and capture
+//   WinControlKeyboard.cpp      keyboard order, focus and dialog keys
+//   WinControlDocking.cpp       docking the children (the arithmetic: Docking.h)
+//   WinControlPainting.cpp      painting the window and its windowless children
+//   WinControlAccessibility.cpp the window's accessible object and its screen-reader name
 #pragma once
 
 #include <windows.h>
 #include <oleacc.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -39,6 +46,7 @@ public:
 
   // The window, created (with its parents') when there is none yet.
   HWND Handle();
+  HWND WindowHandle() const override { return FHandle.get(); }
   bool HandleAllocated() const { return static_cast<bool>(FHandle); }
   void HandleNeeded();
   // Destroys and creates the window again, keeping the control's state.
@@ -48,6 +56,11 @@ public:
   int ControlCount() const { return static_cast<int>(FControls.size()); }
   TControl* Controls(int index) const { return FControls.at(static_cast<size_t>(index)); }
   bool ContainsControl(const TControl* control) const;
+  // TControl::SetParent's other half: the parent's list of children. Call SetParent instead.
+  void InsertControl(TControl* control);
+  void RemoveControl(TControl* control);
+  // The mouse capture taken or released on behalf of a windowless child.
+  void CaptureMouseFor(TControl* control, bool capture);
   // The topmost visible windowless child at `point` (client coordinates).
   TControl* ControlAtPos(POINT point, bool allowDisabled) const;
 
@@ -79,6 +92,19 @@ public:
   void WndProc(TMessage& Message) override;
   void DefaultHandler(TMessage& Message) override;
   void Loaded() override;
+
+  // The windowed side of the seam (TControl).
+  HWND HostWindow() const override { return FHandle.get(); }
+  TWinControl* AsWinControl() override { return this; }
+  void InsertedIntoParent() override;
+  void RemovingFromParent() override;
+  void ParentWindowCreated() override { HandleNeeded(); }
+  void LeaveMouse() override;
+  bool HitTestInParent(POINT, bool) const override { return false; }
+  void PaintInParent(HDC) override {}
+  void PrintInParent(HDC dc) override;
+  void RunQueuedAccessibleAction() override {}
+  void NotifyAccessibleEvent(DWORD Event) override;
 
   // The accessible object of the control's client area, which WM_GETOBJECT hands out: one for
   // the life of the control, a reference of the caller's. Windowless children are its simple
@@ -114,6 +140,7 @@ protected:
   // The part of the client area that docked children share (less borders and bevels).
   virtual void AdjustClientRect(RECT& rect) const;
   virtual void AlignControls(RECT rect);
+  void MouseCapture(bool capture) override;
 
   virtual void KeyDown(WORD& Key, TShiftState Shift);
   virtual void DoEnter();
@@ -148,17 +175,14 @@ protected:
   // Sends `Msg` to every child in child order until one sets a non-zero result.
   LRESULT Broadcast(UINT Msg, WPARAM WParam, LPARAM LParam);
 
-private:
-  friend class TControl;
-  void InsertControl(TControl* control);
-  void RemoveControl(TControl* control);
-  void AttachWindow(HWND window);
-  void DetachWindow();
   // Calls `visit` on each child in child order while this control stands, skipping any that an
   // earlier call destroyed or took out; `visit` returns true to stop. False when a call destroyed
   // this control.
-  template <class Visit>
-  bool VisitChildren(Visit visit);
+  bool VisitChildren(const std::function<bool(TControl&)>& visit);
+
+private:
+  void AttachWindow(HWND window);
+  void DetachWindow();
   void RouteMouse(TMessage& Message);
   // TM_ACCESSIBLEACTION: the default actions asked of this control and its windowless children.
   void RunAccessibleActions();
@@ -166,8 +190,6 @@ private:
   void AnnotateAccessibleName();
   void ClearAccessibleAnnotation();
   void UpdateHover(POINT point);
-  // The pointer is off this control and everything in it: mouse-leave for whatever had it.
-  void LeaveMouse();
   bool SetCursorForPoint();
   void TrackMouse();
 

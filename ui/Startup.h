@@ -14,9 +14,9 @@ public:
   // The command line's arguments after the program's own name, as the system splits them.
   virtual std::vector<std::wstring> Arguments() const = 0;
   // Takes the single-instance lock: one attempt, or up to 61 half a second apart in update
-  // mode. When it cannot, it hands over to the running setup and ends the program: it does not
-  // return then.
-  virtual void TakeLock(bool updateMode) = 0;
+  // mode. False when it cannot: the running setup has then been asked to come to the front, and
+  // this one is to end.
+  [[nodiscard]] virtual bool TakeLock(bool updateMode) = 0;
   // The thread's locale for the rest of the run (Russian).
   virtual void SetThreadLocale() = 0;
   // The system's OEM code page; 0 when it cannot be read.

@@ -19,6 +19,7 @@
 #include "ui/ClosingNote.h"
 #include "ui/FolderBrowser.h"
 #include "ui/PaintPacer.h"
+#include "ui/SetupMessages.h"
 #include "ui/SetupState.h"
 #include "ui/Texts.h"
 
@@ -109,8 +110,9 @@ void TZarSetup::FormCreate(TObject*) {
   const bool updateMode = !arguments.empty() && IsUpdateSwitch(arguments[0]);
   if (updateMode && arguments.size() > 1 && !arguments[1].empty()) Edit1->SetText(arguments[1]);
 
-  // Ends the program here when another setup holds the lock.
-  FStartup.TakeLock(updateMode);
+  // Another setup holds the lock and has come to the front: this one ends, with no window and
+  // exit code 0. Halt unwinds to TApplication::Execute, which destroys the form again.
+  if (!FStartup.TakeLock(updateMode)) Application().Halt(0);
 
   FStartup.SetThreadLocale();
   OemCodePage = FStartup.ReadOemCodePage();

@@ -10,7 +10,7 @@
 
 #include "app/OemCodePage.h"
 #include "app/SingleInstance.h"
-#include "app/Startup.h"
+#include "app/ProgramStartup.h"
 #include "tests/support/WinTestSupport.h"
 
 namespace zarvo::app {

@@ -52,7 +52,7 @@ using payload::testing::ArchiveBuilder;
 using payload::testing::Bytes;
 using TKind = TInstallFailure::TKind;
 using zarvo::testing::Read;
-using zarvo::testing::TTempFolder;
+using zarvo::testing::TemporaryFolder;
 using zarvo::testing::Write;
 
 // Everything in a folder, as relative paths.
@@ -127,7 +127,7 @@ class OneFile : public ::testing::TestWithParam<FileCase> {};
 
 TEST_P(OneFile, IsWrittenWholeOrLeavesTheTargetExactlyAsItWas) {
   const FileCase& c = GetParam();
-  TTempFolder folder;
+  TemporaryFolder folder;
   TestPayload payload = Sample();
   const fs::path target = folder.Path() / fs::path(std::wstring(c.Path.begin(), c.Path.end()));
   if (c.Prepare) c.Prepare(target);
@@ -203,7 +203,7 @@ INSTANTIATE_TEST_SUITE_P(
     zarvo::testing::CaseName());
 
 TEST(OneFileHeldOpen, ByAnotherProgramStaysAsItWasAndIsReportedInUse) {
-  TTempFolder folder;
+  TemporaryFolder folder;
   TestPayload payload = Sample();
   const fs::path target = folder.Path() / L"ZarvoF.exe";
   Write(target, "running program");
@@ -218,7 +218,7 @@ TEST(OneFileHeldOpen, ByAnotherProgramStaysAsItWasAndIsReportedInUse) {
 }
 
 TEST(OneFileHeldOpen, ForReadingWithSharingIsStillLeftAsItWasRatherThanHalfReplaced) {
-  TTempFolder folder;
+  TemporaryFolder folder;
   TestPayload payload = Sample();
   const fs::path target = folder.Path() / L"ZarvoF.exe";
   Write(target, "open in a viewer");
@@ -268,7 +268,7 @@ INSTANTIATE_TEST_SUITE_P(
                                 {2107, 12, 0, 31, 23, 59, 58, 0}}));
 
 TEST(FileStampCall, ChangesNeitherContentNorLastWriteTimeAndIgnoresAMissingFile) {
-  TTempFolder folder;
+  TemporaryFolder folder;
   const fs::path file = folder.Path() / L"stamped.txt";
   Write(file, "content");
   WIN32_FILE_ATTRIBUTE_DATA before{};
@@ -308,19 +308,18 @@ void PrepareCache(const fs::path& root) {
 
 TEST_P(DeletionByMask, DeletesFilesAndEmptyFoldersItMatchesAndNothingOutside) {
   const MaskCase& c = GetParam();
-  TTempFolder outer;
+  TemporaryFolder outer;
   const fs::path root = outer.Path() / L"install";
   PrepareCache(root);
   Write(outer.Path() / L"outside.tmp", "o");
-  TInstallFailures failures;
-  DeleteByMask(root.wstring() + L"\\", c.Mask, failures);
+  const std::optional<TInstallFailure> failure = DeleteByMask(root.wstring() + L"\\", c.Mask);
   EXPECT_EQ(Listing(root), c.Left);
   EXPECT_EQ(Read(outer.Path() / L"outside.tmp"), "o");
   EXPECT_TRUE(fs::exists(root));
-  ASSERT_EQ(failures.size(), c.Refused ? 1u : 0u);
+  ASSERT_EQ(failure.has_value(), c.Refused);
   if (c.Refused) {
-    EXPECT_EQ(failures[0].Kind, TKind::Deletion);
-    EXPECT_EQ(failures[0].Reason, TFailureReason::OutsideFolder);
+    EXPECT_EQ(failure->Kind, TKind::Deletion);
+    EXPECT_EQ(failure->Reason, TFailureReason::OutsideFolder);
   }
 }
 
@@ -357,7 +356,7 @@ INSTANTIATE_TEST_SUITE_P(
 // ---- the walk over the lines
 
 TEST(Lines, AreProcessedInOrderWithProgressForEachAndFailuresListed) {
-  TTempFolder folder;
+  TemporaryFolder folder;
   TestPayload payload = Sample();
   Write(folder.Path() / L"cache" / L"old.tmp", "old");
   const payload::ManifestLines lines = {
@@ -397,7 +396,7 @@ TEST(Lines, AreProcessedInOrderWithProgressForEachAndFailuresListed) {
 // ---- an entry too large for the memory left
 
 TEST(OneFileOutOfMemory, IsReportedAsSuchAndLeavesTheTargetAsItWas) {
-  TTempFolder folder;
+  TemporaryFolder folder;
   // 512 MB claimed from enough packed bytes that the size is plausible; only the memory is short.
   const Bytes packed(600'000, 0x55);
   TestPayload payload(ArchiveBuilder().Raw("huge.bin", 512 << 20, May17, static_cast<std::int32_t>(packed.size()), packed).Build());
@@ -456,7 +455,7 @@ std::vector<std::wstring> OwnLeftovers(const fs::path& folder) {
 }
 
 TEST(RunningProgram, ItsLoadedModuleIsMovedAsideHiddenAndTheNewOneTakesItsName) {
-  TTempFolder folder;
+  TemporaryFolder folder;
   TestPayload payload = ModulePayload();
   const fs::path target = folder.Path() / L"bin" / L"module.dll";
   LoadedModule module(target);
@@ -489,7 +488,7 @@ TEST(RunningProgram, ItsLoadedModuleIsMovedAsideHiddenAndTheNewOneTakesItsName) 
 TEST(RunningProgram, AMovedAsideFileIsRemovedAtTheEndOfTheRunWhenNoLongerHeldAndKeptWhenItIs) {
   for (const bool endsDuringTheRun : {true, false}) {
     SCOPED_TRACE(endsDuringTheRun ? "the program ends during the run" : "the program goes on running");
-    TTempFolder folder;
+    TemporaryFolder folder;
     TestPayload payload = ModulePayload();
     LoadedModule module(folder.Path() / L"bin" / L"module.dll");
     TLineObserver observer;
@@ -509,7 +508,7 @@ TEST(RunningProgram, AMovedAsideFileIsRemovedAtTheEndOfTheRunWhenNoLongerHeldAnd
 TEST(RunningProgram, AFileThatCannotEvenBeRenamedIsInUseAndNothingIsMoved) {
   for (const DWORD sharing : {0ul, static_cast<DWORD>(FILE_SHARE_READ | FILE_SHARE_WRITE)}) {
     SCOPED_TRACE(sharing);
-    TTempFolder folder;
+    TemporaryFolder folder;
     TestPayload payload = ModulePayload();
     const fs::path target = folder.Path() / L"bin" / L"module.dll";
     Write(target, "held by a viewer");
@@ -588,7 +587,7 @@ TEST(LeftoverNames, TheNamesTheRunMakesAreItsOwnAndNeverRepeat) {
 }
 
 TEST(Leftovers, OnlyTheSetupsOwnUnheldFilesInsideTheFolderGoAndAMovedAsideFileWithAFreeNameGoesBack) {
-  TTempFolder outer;
+  TemporaryFolder outer;
   const fs::path install = outer.Path() / L"install";
   const fs::path elsewhere = outer.Path() / L"elsewhere";
   Write(install / L"~zarvo11-1.tmp", "a killed run's new content");
@@ -671,7 +670,7 @@ private:
 };
 
 TEST(Leftovers, AFileLinkOfTheSetupsFormIsRemovedAsALinkAndAFolderLinkIsNotSearched) {
-  TTempFolder folder;
+  TemporaryFolder folder;
   const std::wstring dir = folder.Dir();
   Write(folder.Path() / L"~zarvo21-1.tmp", "stands for a file link");
   fs::create_directories(folder.Path() / L"linked");
@@ -708,7 +707,7 @@ protected:
   std::wstring InstallDir() const { return Install().wstring() + L"\\"; }
   std::vector<std::wstring> ElsewhereNow() const { return Listing(Elsewhere()); }
 
-  TTempFolder outer_;
+  TemporaryFolder outer_;
   std::optional<zarvo::testing::TFolderLink> link_;
 };
 
@@ -725,8 +724,7 @@ TEST_P(MaskOverAFolderLink, NeverReachesWhatItLeadsTo) {
   const LinkMaskCase& c = GetParam();
   const std::vector<std::wstring> outsideBefore = ElsewhereNow();
   ASSERT_EQ(outsideBefore, (std::vector<std::wstring>{L"a.tmp", L"b.tmp", L"empty"}));
-  TInstallFailures failures;
-  DeleteByMask(InstallDir(), c.Mask, failures);
+  const std::optional<TInstallFailure> failure = DeleteByMask(InstallDir(), c.Mask);
 
   EXPECT_EQ(ElsewhereNow(), outsideBefore);
   EXPECT_EQ(Read(Elsewhere() / L"a.tmp"), "outside a");
@@ -736,11 +734,11 @@ TEST_P(MaskOverAFolderLink, NeverReachesWhatItLeadsTo) {
     const bool expectedGone = std::find(c.GoneInside.begin(), c.GoneInside.end(), gone) != c.GoneInside.end();
     EXPECT_EQ(fs::exists(Install() / gone), !expectedGone) << fs::path(gone).string();
   }
-  ASSERT_EQ(failures.size(), c.Refused ? 1u : 0u);
+  ASSERT_EQ(failure.has_value(), c.Refused);
   if (c.Refused) {
-    EXPECT_EQ(failures[0].Kind, TKind::Deletion);
-    EXPECT_EQ(failures[0].Reason, TFailureReason::LinkedFolder);
-    EXPECT_EQ(failures[0].Name, std::wstring(c.Mask.begin(), c.Mask.end()));
+    EXPECT_EQ(failure->Kind, TKind::Deletion);
+    EXPECT_EQ(failure->Reason, TFailureReason::LinkedFolder);
+    EXPECT_EQ(failure->Name, std::wstring(c.Mask.begin(), c.Mask.end()));
   }
 }
 
@@ -760,9 +758,7 @@ TEST_F(MasksAndLinks, AFileLinkIsRemovedAsALinkAndTheObsoleteFilesBesideItGo) {
   Write(Install() / L"bin" / L"keep.txt", "kept");
   LinkShowingFileSystem files;
   files.Links = {InstallDir() + L"bin\\old.dll"};
-  TInstallFailures failures;
-  DeleteByMask(InstallDir(), u"bin\\*.dll", failures, files);
-  EXPECT_TRUE(failures.empty());
+  EXPECT_FALSE(DeleteByMask(InstallDir(), u"bin\\*.dll", files).has_value());
   EXPECT_EQ(files.RemovedLinks, std::vector<std::wstring>{InstallDir() + L"bin\\old.dll"});
   EXPECT_FALSE(fs::exists(Install() / L"bin" / L"older.dll"));
   EXPECT_EQ(Read(Install() / L"bin" / L"keep.txt"), "kept");
@@ -803,7 +799,7 @@ public:
 };
 
 TEST(StagingFolder, TheRunWritesThroughOneHiddenFolderAtTheRootAndRemovesItAtTheEnd) {
-  TTempFolder folder;
+  TemporaryFolder folder;
   TestPayload payload = Sample();
   Write(folder.Path() / L"ZarvoF.exe", "old program");
   Write(folder.Path() / L"docs" / L"keep.txt", "kept");
@@ -852,7 +848,7 @@ class StagingFolderGone : public ::testing::TestWithParam<VanishCase> {};
 
 TEST_P(StagingFolderGone, MidRunIsMadeAgainAndNoFileFails) {
   const VanishCase& c = GetParam();
-  TTempFolder folder;
+  TemporaryFolder folder;
   TestPayload payload = Sample();
   const payload::ManifestLines lines = {u"docs\\en\\readme.txt|F|#|", c.Between, u"ZarvoF.exe|F|#|",
                                         u"large.bin|F|#|"};
@@ -979,7 +975,7 @@ public:
 };
 
 TEST(StagingFolder, AFolderOnAnotherVolumeThatShowsNoLinkGetsItsFilesWrittenBesideThem) {
-  TTempFolder folder;
+  TemporaryFolder folder;
   // The host's memory file system, another volume than the prefix's.
   const fs::path volume = L"Z:\\dev\\shm\\zarvo-install-tests-" + std::to_wstring(::GetCurrentProcessId());
   fs::create_directories(volume);
@@ -1027,7 +1023,7 @@ class StaleStagingFolder : public ::testing::TestWithParam<StaleStagingCase> {};
 
 TEST_P(StaleStagingFolder, IsEmptiedOfTheSetupsUnheldFilesAndRemovedWhenEmpty) {
   const StaleStagingCase& c = GetParam();
-  TTempFolder folder;
+  TemporaryFolder folder;
   for (const std::wstring& file : c.Files) Write(folder.Path() / file, "a killed run's content");
   for (const std::wstring& made : c.Folders) fs::create_directories(folder.Path() / made);
   platform::UniqueFile held;
@@ -1129,7 +1125,7 @@ struct FolderRecorder {
 };
 
 TEST(NewFolders, GetAnAccessListOfTheirOwnThatOnlyTheUserAdministratorsAndSystemMayChange) {
-  TTempFolder folder;
+  TemporaryFolder folder;
   const fs::path deep = folder.Path() / L"one" / L"two" / L"Zarvo";
   FolderRecorder recorder;
   ASSERT_TRUE(PrepareInstallFolder(deep.wstring() + L"\\", recorder.Maker()));
@@ -1158,7 +1154,7 @@ TEST(NewFolders, GetAnAccessListOfTheirOwnThatOnlyTheUserAdministratorsAndSystem
 }
 
 TEST(NewFolders, ExistingFoldersAreNotTouchedAndOnlyTheMissingOnesAreMade) {
-  TTempFolder folder;
+  TemporaryFolder folder;
   fs::create_directories(folder.Path() / L"Zarvo" / L"docs");
   FolderRecorder recorder;
   EXPECT_TRUE(PrepareInstallFolder((folder.Path() / L"Zarvo").wstring(), recorder.Maker()));
@@ -1174,7 +1170,7 @@ TEST(NewFolders, ExistingFoldersAreNotTouchedAndOnlyTheMissingOnesAreMade) {
 
 TEST(NewFolders, TheSystemTakesTheAccessList) {
   // Wine accepts the descriptor but keeps none (see the notes); Windows keeps it.
-  TTempFolder folder;
+  TemporaryFolder folder;
   const fs::path made = folder.Path() / L"made";
   ASSERT_TRUE(CreateFolders(made.wstring()));
   EXPECT_TRUE(fs::is_directory(made));
@@ -1211,7 +1207,7 @@ protected:
 };
 
 TEST_F(Links, GoToBothFoldersOpenTheInstalledProgramAndShowItsIcon) {
-  TTempFolder folder;
+  TemporaryFolder folder;
   zarvo::testing::TShellFoldersHere shell(folder.Path());
   const fs::path desktop = shell.Desktop();
   const fs::path programs = shell.Programs();
@@ -1234,7 +1230,7 @@ TEST_F(Links, GoToBothFoldersOpenTheInstalledProgramAndShowItsIcon) {
 }
 
 TEST_F(Links, EachFailsOnItsOwnAndIsListed) {
-  TTempFolder folder;
+  TemporaryFolder folder;
   zarvo::testing::TShellFoldersHere shell(folder.Path());
   const fs::path programs = shell.Programs();
   shell.SetNumber(L"Desktop", 7);  // not text

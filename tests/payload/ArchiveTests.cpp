@@ -5,7 +5,7 @@
 #include <string>
 
 #include "payload/Archive.h"
-#include "payload/Utf.h"
+#include "text/Utf.h"
 #include "tests/payload/ArchiveBuilder.h"
 
 namespace zarvo::payload {
@@ -80,7 +80,7 @@ TEST(LoadArchiveIndexTest, ReadsEveryEntryToTheExactEndWithItsFieldValues) {
   EXPECT_EQ(directory.names[0], u"list");
   EXPECT_EQ(directory.names[1], u"a\\b.txt");
   EXPECT_EQ(directory.names[2], u"");
-  EXPECT_EQ(directory.names[3], Utf8ToUtf16(longName));
+  EXPECT_EQ(directory.names[3], zarvo::text::Utf8ToUtf16(longName));
 
   const std::int64_t first = 1 + 4 + 12;
   const std::int64_t second = first + static_cast<std::int64_t>(listData.size()) + 1 + 7 + 12;

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "payload/PosixFileProbe.h"
-#include "payload/Utf.h"
+#include "text/Utf.h"
 #include "tests/support/TemporaryFolder.h"
 
 namespace zarvo::payload {
@@ -21,7 +21,7 @@ namespace fs = std::filesystem;
 
 // The folder as a manifest-style install folder: "\" separators and a trailing "\".
 std::u16string InstallDir(const zarvo::testing::TemporaryFolder& folder) {
-  std::u16string dir = Utf8ToUtf16(folder.Path().string());
+  std::u16string dir = zarvo::text::Utf8ToUtf16(folder.Path().string());
   for (char16_t& unit : dir) {
     if (unit == u'/') unit = u'\\';
   }

@@ -13,6 +13,7 @@
 #include "platform/Handles.h"
 #include "platform/Text.h"
 #include "tests/payload/ArchiveBuilder.h"
+#include "tests/support/WinTestSupport.h"
 
 namespace zarvo::install {
 namespace {
@@ -175,53 +176,11 @@ TEST(LocaleNameIndexTest, FindsWhatTheSearchFromTheFirstEntryFinds) {
   }
 }
 
-// A fresh folder under the temporary folder; removed with everything in it, attributes cleared.
-class TemporaryFolder {
- public:
-  TemporaryFolder() {
-    wchar_t temp[MAX_PATH + 1] = {};
-    GetTempPathW(MAX_PATH + 1, temp);
-    for (unsigned attempt = 0;; ++attempt) {
-      path_ = std::wstring(temp) + L"zarvo-probe-" + std::to_wstring(GetCurrentProcessId()) +
-              L"-" + std::to_wstring(attempt);
-      if (CreateDirectoryW(path_.c_str(), nullptr)) break;
-      if (GetLastError() != ERROR_ALREADY_EXISTS || attempt > 100)
-        throw std::runtime_error("cannot create a temporary folder");
-    }
-  }
-  ~TemporaryFolder() {
-    std::error_code ignored;
-    for (auto it = std::filesystem::recursive_directory_iterator(path_, ignored);
-         it != std::filesystem::recursive_directory_iterator(); it.increment(ignored))
-      SetFileAttributesW(it->path().c_str(), FILE_ATTRIBUTE_NORMAL);
-    std::filesystem::remove_all(path_, ignored);
-  }
-  TemporaryFolder(const TemporaryFolder&) = delete;
-  TemporaryFolder& operator=(const TemporaryFolder&) = delete;
+using zarvo::testing::TemporaryFolder;
 
-  // With the trailing backslash, as InstallDir has it.
-  std::u16string Dir() const { return FromWide(path_) + u"\\"; }
-  std::wstring Path(std::wstring_view name) const { return path_ + L"\\" + std::wstring(name); }
-
- private:
-  std::wstring path_;
-};
-
-FILETIME FileTimeOfLocal(const DateTimeFields& local) {
-  SYSTEMTIME parts{};
-  parts.wYear = static_cast<WORD>(local.Year);
-  parts.wMonth = static_cast<WORD>(local.Month);
-  parts.wDay = static_cast<WORD>(local.Day);
-  parts.wHour = static_cast<WORD>(local.Hour);
-  parts.wMinute = static_cast<WORD>(local.Minute);
-  parts.wSecond = static_cast<WORD>(local.Second);
-  parts.wMilliseconds = static_cast<WORD>(local.Millisecond);
-  FILETIME localTime{};
-  FILETIME utc{};
-  EXPECT_TRUE(SystemTimeToFileTime(&parts, &localTime));
-  EXPECT_TRUE(LocalFileTimeToFileTime(&localTime, &utc));
-  return utc;
-}
+// With the trailing backslash, as InstallDir has it.
+std::u16string DirOf(const TemporaryFolder& folder) { return FromWide(folder.Dir()); }
+std::wstring PathIn(const TemporaryFolder& folder, std::wstring_view name) { return (folder.Path() / name).wstring(); }
 
 // Writes size bytes (or, when sparse, just sets the end) and the last-write time.
 void MakeFile(const std::wstring& path, LONGLONG size, const DateTimeFields& lastWrite,
@@ -241,7 +200,7 @@ void MakeFile(const std::wstring& path, LONGLONG size, const DateTimeFields& las
                           nullptr));
     ASSERT_EQ(written, content.size());
   }
-  const FILETIME stamp = FileTimeOfLocal(lastWrite);
+  const FILETIME stamp = zarvo::testing::LocalToFileTime(lastWrite);
   ASSERT_TRUE(SetFileTime(file.get(), nullptr, nullptr, &stamp));
   if (attributes != FILE_ATTRIBUTE_NORMAL) {
     ASSERT_TRUE(SetFileAttributesW(path.c_str(), attributes));
@@ -260,9 +219,9 @@ TEST_P(Win32FileProbeAttributeTest, ReportsFilesOfEveryAttribute) {
   const AttributeCase& c = GetParam();
   const TemporaryFolder folder;
   const DateTimeFields lastWrite{2021, 7, 15, 12, 34, 57, 125};
-  MakeFile(folder.Path(c.name), c.size, lastWrite, c.attributes);
+  MakeFile(PathIn(folder, c.name), c.size, lastWrite, c.attributes);
   const Win32FileProbe probe;
-  const std::u16string path = folder.Dir() + FromWide(c.name);
+  const std::u16string path = DirOf(folder) + FromWide(c.name);
   EXPECT_TRUE(probe.FileExists(path));
   EXPECT_EQ(GetFileStampAndSize(probe, path),
             (FileStampAndSize{EncodeDateTime(lastWrite), static_cast<std::int32_t>(c.size)}));
@@ -283,12 +242,12 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(Win32FileProbeTest, FoldersAreFoundButAreNoFiles) {
   const TemporaryFolder folder;
-  ASSERT_TRUE(CreateDirectoryW(folder.Path(L"sub").c_str(), nullptr));
-  ASSERT_TRUE(CreateDirectoryW(folder.Path(L"hidden").c_str(), nullptr));
-  ASSERT_TRUE(SetFileAttributesW(folder.Path(L"hidden").c_str(), FILE_ATTRIBUTE_HIDDEN));
+  ASSERT_TRUE(CreateDirectoryW(PathIn(folder, L"sub").c_str(), nullptr));
+  ASSERT_TRUE(CreateDirectoryW(PathIn(folder, L"hidden").c_str(), nullptr));
+  ASSERT_TRUE(SetFileAttributesW(PathIn(folder, L"hidden").c_str(), FILE_ATTRIBUTE_HIDDEN));
   const Win32FileProbe probe;
   for (const char16_t* name : {u"sub", u"hidden"}) {
-    const std::u16string path = folder.Dir() + name;
+    const std::u16string path = DirOf(folder) + name;
     EXPECT_FALSE(probe.FileExists(path));
     const auto found = probe.FindFirst(path);
     ASSERT_TRUE(found.has_value());
@@ -301,7 +260,7 @@ TEST(Win32FileProbeTest, MissingPathsGiveZeros) {
   const TemporaryFolder folder;
   const Win32FileProbe probe;
   for (const std::u16string& path :
-       {folder.Dir() + u"missing.txt", folder.Dir() + u"nowhere\\file.txt", folder.Dir()}) {
+       {DirOf(folder) + u"missing.txt", DirOf(folder) + u"nowhere\\file.txt", DirOf(folder)}) {
     EXPECT_FALSE(probe.FileExists(path));
     EXPECT_EQ(GetFileStampAndSize(probe, path), (FileStampAndSize{0, 0}));
   }
@@ -309,19 +268,19 @@ TEST(Win32FileProbeTest, MissingPathsGiveZeros) {
 
 TEST(Win32FileProbeTest, SizeIsTheLow32Bits) {
   const TemporaryFolder folder;
-  MakeFile(folder.Path(L"big.bin"), (LONGLONG{1} << 32) + 5, {2020, 1, 1, 0, 0, 0, 0},
+  MakeFile(PathIn(folder, L"big.bin"), (LONGLONG{1} << 32) + 5, {2020, 1, 1, 0, 0, 0, 0},
            FILE_ATTRIBUTE_NORMAL, true);
-  EXPECT_EQ(GetFileStampAndSize(Win32FileProbe(), folder.Dir() + u"big.bin").Size, 5);
+  EXPECT_EQ(GetFileStampAndSize(Win32FileProbe(), DirOf(folder) + u"big.bin").Size, 5);
 }
 
 TEST(Win32FileProbeTest, NamesAndWildcardsMatchAsADirectorySearchDoes) {
   const TemporaryFolder folder;
-  MakeFile(folder.Path(L"Cache.TMP"), 21, {2020, 1, 1, 0, 0, 0, 0});
+  MakeFile(PathIn(folder, L"Cache.TMP"), 21, {2020, 1, 1, 0, 0, 0, 0});
   const Win32FileProbe probe;
-  EXPECT_TRUE(probe.FileExists(folder.Dir() + u"cache.tmp"));
-  EXPECT_EQ(GetFileStampAndSize(probe, folder.Dir() + u"cache.tmp").Size, 21);
-  EXPECT_EQ(GetFileStampAndSize(probe, folder.Dir() + u"*.tmp").Size, 21);
-  EXPECT_EQ(GetFileStampAndSize(probe, folder.Dir() + u"*.none"), (FileStampAndSize{0, 0}));
+  EXPECT_TRUE(probe.FileExists(DirOf(folder) + u"cache.tmp"));
+  EXPECT_EQ(GetFileStampAndSize(probe, DirOf(folder) + u"cache.tmp").Size, 21);
+  EXPECT_EQ(GetFileStampAndSize(probe, DirOf(folder) + u"*.tmp").Size, 21);
+  EXPECT_EQ(GetFileStampAndSize(probe, DirOf(folder) + u"*.none"), (FileStampAndSize{0, 0}));
 }
 
 TEST(Win32FileProbeTest, LastWriteTimeIsConvertedToLocalTime) {
@@ -329,10 +288,10 @@ TEST(Win32FileProbeTest, LastWriteTimeIsConvertedToLocalTime) {
        {DateTimeFields{2021, 1, 15, 3, 4, 5, 6}, DateTimeFields{2021, 7, 15, 23, 59, 59, 999},
         DateTimeFields{1999, 12, 31, 0, 0, 0, 0}}) {
     // Compared in whole milliseconds, the unit the selection compares in.
-    EXPECT_EQ(payload::DateTimeToMilliseconds(FileTimeToLocalDateTime(FileTimeOfLocal(local))),
+    EXPECT_EQ(payload::DateTimeToMilliseconds(FileTimeToLocalDateTime(zarvo::testing::LocalToFileTime(local))),
               payload::DateTimeToMilliseconds(EncodeDateTime(local)))
         << local.Year << "-" << local.Month << "-" << local.Day;
-    EXPECT_EQ(payload::DecodeDateTime(FileTimeToLocalDateTime(FileTimeOfLocal(local))), local);
+    EXPECT_EQ(payload::DecodeDateTime(FileTimeToLocalDateTime(zarvo::testing::LocalToFileTime(local))), local);
   }
 }
 
@@ -342,16 +301,16 @@ TEST(Win32SelectionTest, SecondSelectionOverAnInstalledFolderKeepsOnlyWhatChange
   const payload::ArchiveItemFinder archive = [&](std::u16string_view) {
     return payload::ArchiveItemLookup{true, {100, 50, 0, entryDate}};
   };
-  MakeFile(folder.Path(L"same.txt"), 100, {2024, 5, 6, 7, 8, 9, 10});
-  MakeFile(folder.Path(L"resized.txt"), 99, {2024, 5, 6, 7, 8, 9, 10});
-  MakeFile(folder.Path(L"older.txt"), 100, {2020, 1, 2, 3, 4, 5, 0});
+  MakeFile(PathIn(folder, L"same.txt"), 100, {2024, 5, 6, 7, 8, 9, 10});
+  MakeFile(PathIn(folder, L"resized.txt"), 99, {2024, 5, 6, 7, 8, 9, 10});
+  MakeFile(PathIn(folder, L"older.txt"), 100, {2020, 1, 2, 3, 4, 5, 0});
   // The entry's own moment, reached through the file time rather than the archive's date.
-  MakeFile(folder.Path(L"same-moment.txt"), 100, {2020, 1, 2, 3, 4, 6, 0});
-  MakeFile(folder.Path(L"user.ini"), 5, {2020, 1, 1, 0, 0, 0, 0});
+  MakeFile(PathIn(folder, L"same-moment.txt"), 100, {2020, 1, 2, 3, 4, 6, 0});
+  MakeFile(PathIn(folder, L"user.ini"), 5, {2020, 1, 1, 0, 0, 0, 0});
   payload::ManifestLines fileList{u"SAME.TXT||#|",    u"gone.dll||#|",  u"resized.txt||#|",
                                   u"older.txt||#|",   u"same-moment.txt||#|",
                                   u"user.ini|O|#|", u"old\\*.tmp|K|"};
-  payload::Comp(fileList, folder.Dir(), u'F', false, archive, Win32FileProbe());
+  payload::Comp(fileList, DirOf(folder), u'F', false, archive, Win32FileProbe());
   EXPECT_EQ(fileList, (payload::ManifestLines{u"gone.dll||#|", u"resized.txt||#|",
                                               u"older.txt||#|", u"old\\*.tmp|K|"}));
 }

@@ -154,31 +154,10 @@ inline void PostKey(HWND window, WORD key) {
   ::PostMessageW(window, WM_KEYUP, key, scan | 1 | 0xC0000000);
 }
 
-// A fresh folder under this program's own temporary folder, removed with its contents at the end.
-class TemporaryFolder {
-public:
-  TemporaryFolder() {
-    static int made = 0;
-    wchar_t base[MAX_PATH + 1] = {};
-    ::GetTempPathW(MAX_PATH + 1, base);
-    path_ = std::filesystem::path(base) /
-            (L"zarvo-process-" + std::to_wstring(::GetCurrentProcessId()) + L"-" + std::to_wstring(++made));
-    std::filesystem::remove_all(path_);
-    std::filesystem::create_directories(path_);
-  }
-  ~TemporaryFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-  }
-  TemporaryFolder(const TemporaryFolder&) = delete;
-  TemporaryFolder& operator=(const TemporaryFolder&) = delete;
+using zarvo::testing::TemporaryFolder;
 
-  const std::filesystem::path& Path() const { return path_; }
-  std::filesystem::path LockFile() const { return path_ / L"zarvo.tmp"; }
-
-private:
-  std::filesystem::path path_;
-};
+// The setup's lock file when `temp` is its temporary folder.
+inline std::filesystem::path LockFileIn(const TemporaryFolder& temp) { return temp.Path() / L"zarvo.tmp"; }
 
 // This environment with TMP and TEMP replaced, as a block for CreateProcessW.
 inline std::wstring EnvironmentWithTemp(const std::wstring& temp) {

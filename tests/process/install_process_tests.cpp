@@ -33,6 +33,7 @@ namespace {
 namespace fs = std::filesystem;
 using payload::testing::ArchiveBuilder;
 using payload::testing::Bytes;
+using zarvo::testing::LocalToFileTime;
 
 // Inflating and writing a few files is quick; a cold start under Wine is not.
 constexpr milliseconds InstallLimit = 60s;
@@ -53,21 +54,6 @@ const std::wstring EnglishNote =
 const payload::DateTimeFields EntryTime{2021, 6, 15, 10, 20, 30, 0};
 
 std::uint32_t EntryDosTime() { return payload::EncodeDosDateTime(EntryTime); }
-
-// A local moment as the file system's UTC file time.
-FILETIME LocalToFileTime(const payload::DateTimeFields& f) {
-  SYSTEMTIME local{};
-  local.wYear = static_cast<WORD>(f.Year);
-  local.wMonth = static_cast<WORD>(f.Month);
-  local.wDay = static_cast<WORD>(f.Day);
-  local.wHour = static_cast<WORD>(f.Hour);
-  local.wMinute = static_cast<WORD>(f.Minute);
-  local.wSecond = static_cast<WORD>(f.Second);
-  FILETIME localTime{}, utc{};
-  EXPECT_TRUE(::SystemTimeToFileTime(&local, &localTime));
-  EXPECT_TRUE(::LocalFileTimeToFileTime(&localTime, &utc));
-  return utc;
-}
 
 std::uint64_t Ticks(const FILETIME& time) {
   return (static_cast<std::uint64_t>(time.dwHighDateTime) << 32) | time.dwLowDateTime;

@@ -408,7 +408,7 @@ TEST_F(SetupRun, MissingTemporaryFolderEndsAtOnceWithoutAWindow) {
 class UpdateSwitch : public SetupRun, public ::testing::WithParamInterface<const wchar_t*> {};
 
 TEST_P(UpdateSwitch, WaitsWhileTheLockIsHeldAndStartsOnceItIsFree) {
-  HeldLock lock(temp_.LockFile());
+  HeldLock lock(LockFileIn(temp_));
   SetupProcess process(GetParam(), temp_.Path());
   PumpFor(2s);
   ASSERT_TRUE(process.Running()) << "it did not wait";
@@ -429,7 +429,7 @@ INSTANTIATE_TEST_SUITE_P(Spellings, UpdateSwitch, ::testing::Values(L"/update", 
                          });
 
 TEST_F(SetupRun, UpdateSwitchWithABlankIsNoSwitchAndDoesNotWait) {
-  HeldLock lock(temp_.LockFile());
+  HeldLock lock(LockFileIn(temp_));
   SetupProcess process(L"\"/update \"", temp_.Path());
   // Well before the half minute an update start would wait.
   EXPECT_EQ(process.WaitForExit(ExitLimit), std::optional<DWORD>(0));
@@ -438,23 +438,23 @@ TEST_F(SetupRun, UpdateSwitchWithABlankIsNoSwitchAndDoesNotWait) {
 
 TEST_F(SetupRun, LockFileIsHeldWhileRunningAndStaysEmptyAfterTheEnd) {
   // A stale lock of an earlier run is truncated, not appended to.
-  std::ofstream(temp_.LockFile(), std::ios::binary) << "stale";
+  std::ofstream(LockFileIn(temp_), std::ios::binary) << "stale";
   SetupProcess process(L"", temp_.Path());
   SetupWindow setup;
   ASSERT_NO_FATAL_FAILURE(StartAndFind(process, setup));
-  HANDLE probe = ::CreateFileW(temp_.LockFile().c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE |
+  HANDLE probe = ::CreateFileW(LockFileIn(temp_).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE |
                                FILE_SHARE_DELETE, nullptr, OPEN_EXISTING, 0, nullptr);
   EXPECT_EQ(probe, INVALID_HANDLE_VALUE);
   EXPECT_EQ(::GetLastError(), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
   if (probe != INVALID_HANDLE_VALUE) ::CloseHandle(probe);
   EXPECT_EQ(process.Close(setup.Form), 0u);
-  ASSERT_TRUE(std::filesystem::is_regular_file(temp_.LockFile()));
-  EXPECT_EQ(std::filesystem::file_size(temp_.LockFile()), 0u);
+  ASSERT_TRUE(std::filesystem::is_regular_file(LockFileIn(temp_)));
+  EXPECT_EQ(std::filesystem::file_size(LockFileIn(temp_)), 0u);
 }
 
 // The one slow case: 61 attempts, 500 ms apart.
 TEST_F(SetupRun, UpdateStartGivesUpAfterHalfAMinuteWithoutAWindow) {
-  HeldLock lock(temp_.LockFile());
+  HeldLock lock(LockFileIn(temp_));
   SetupProcess process(L"/update", temp_.Path());
   const std::optional<DWORD> code = process.WaitForExit(60s);
   const milliseconds took = process.SinceStart();

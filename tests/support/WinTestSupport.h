@@ -1,5 +1,6 @@
-// Helpers of the Windows tests: a temporary folder, whole-file reads and writes, the user's shell
-// folders pointed into a test folder, a folder link, and readable names for table cases.
+// Helpers of the Windows tests: a temporary folder (TemporaryFolder.h), whole-file reads and
+// writes, the user's shell folders pointed into a test folder, a folder link, and readable names
+// for table cases.
 #pragma once
 
 #include <windows.h>
@@ -8,47 +9,34 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
+#include "payload/DateTime.h"
 #include "tests/support/DataFileModule.h"
+#include "tests/support/TemporaryFolder.h"
 
 namespace zarvo::testing {
 
-// A fresh folder under the temporary folder, removed with everything in it (read-only files
-// included) at the end.
-class TTempFolder {
-public:
-  explicit TTempFolder(const std::wstring& prefix = L"zarvo-test") {
-    wchar_t base[MAX_PATH];
-    ::GetTempPathW(MAX_PATH, base);
-    FPath = std::filesystem::path(base) /
-            (prefix + L"-" + std::to_wstring(::GetCurrentProcessId()) + L"-" + std::to_wstring(++Counter()));
-    std::filesystem::create_directories(FPath);
-  }
-  ~TTempFolder() {
-    std::error_code ignored;
-    for (auto& entry : std::filesystem::recursive_directory_iterator(FPath, ignored)) {
-      ::SetFileAttributesW(entry.path().c_str(), FILE_ATTRIBUTE_NORMAL);
-    }
-    std::filesystem::remove_all(FPath, ignored);
-  }
-  TTempFolder(const TTempFolder&) = delete;
-  TTempFolder& operator=(const TTempFolder&) = delete;
-
-  const std::filesystem::path& Path() const { return FPath; }
-  // The folder as the install run takes it: with a trailing backslash.
-  std::wstring Dir() const { return FPath.wstring() + L"\\"; }
-
-private:
-  static int& Counter() {
-    static int counter = 0;
-    return counter;
-  }
-  std::filesystem::path FPath;
-};
+// A local moment (as the payload keeps its dates) as the file system's UTC file time.
+inline FILETIME LocalToFileTime(const payload::DateTimeFields& local) {
+  SYSTEMTIME parts{};
+  parts.wYear = static_cast<WORD>(local.Year);
+  parts.wMonth = static_cast<WORD>(local.Month);
+  parts.wDay = static_cast<WORD>(local.Day);
+  parts.wHour = static_cast<WORD>(local.Hour);
+  parts.wMinute = static_cast<WORD>(local.Minute);
+  parts.wSecond = static_cast<WORD>(local.Second);
+  parts.wMilliseconds = static_cast<WORD>(local.Millisecond);
+  FILETIME localTime{};
+  FILETIME utc{};
+  if (!::SystemTimeToFileTime(&parts, &localTime) || !::LocalFileTimeToFileTime(&localTime, &utc))
+    throw std::runtime_error("no file time for that local moment");
+  return utc;
+}
 
 inline std::string Read(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);

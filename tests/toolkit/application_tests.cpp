@@ -133,16 +133,18 @@ TEST_F(ApplicationTest, TheWindowClassNameIsTheFormsClassName) {
 }
 
 TEST_F(ApplicationTest, AUserMessageReachesItsHandlerWhichCanPassItOn) {
+  // A program's own message, as the setup's hand-over (WM_USER + 3) is.
+  constexpr UINT UserMessage = WM_USER + 3;
   std::vector<std::pair<WPARAM, LPARAM>> seen;
-  FForm->SetMessageHandler(WM_SETUP_ACTIVATE, [&](TMessage& message) {
+  FForm->SetMessageHandler(UserMessage, [&](TMessage& message) {
     seen.emplace_back(message.WParam, message.LParam);
     FForm->DefaultHandler(message);
   });
-  ::PostMessageW(FForm->Handle(), 1027, 0, 0);
+  ::PostMessageW(FForm->Handle(), UserMessage, 0, 0);
   Application().ProcessMessages();
-  EXPECT_EQ(::SendMessageW(FForm->Handle(), 1027, 0, 0), 0);
+  EXPECT_EQ(::SendMessageW(FForm->Handle(), UserMessage, 0, 0), 0);
   EXPECT_EQ(seen.size(), 2u);
-  FForm->SetMessageHandler(WM_SETUP_ACTIVATE, nullptr);
+  FForm->SetMessageHandler(UserMessage, nullptr);
 }
 
 TEST_F(ApplicationTest, RestoreBringsAMinimisedMainFormBack) {

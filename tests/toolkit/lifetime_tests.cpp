@@ -93,7 +93,7 @@ public:
 
   // A press and release in the middle of `control`, posted to the window that gets them.
   static void PostClick(TControl& control) {
-    auto* windowed = dynamic_cast<TWinControl*>(&control);
+    auto* windowed = control.AsWinControl();
     HWND window = windowed ? windowed->Handle() : control.Parent()->Handle();
     POINT at = windowed ? POINT{control.Width() / 2, control.Height() / 2}
                         : POINT{control.Left() + control.Width() / 2, control.Top() + control.Height() / 2};

@@ -23,6 +23,7 @@
 #include "toolkit/Edit.h"
 #include "toolkit/Messages.h"
 #include "ui/FolderBrowser.h"
+#include "ui/SetupMessages.h"
 #include "ui/SetupState.h"
 #include "ui/Unit1.h"
 
@@ -35,8 +36,35 @@ using toolkit::testing::PumpUntil;
 namespace fs = std::filesystem;
 using zarvo::testing::Read;
 using zarvo::testing::TShellFoldersHere;
-using zarvo::testing::TTempFolder;
+using zarvo::testing::TemporaryFolder;
 using zarvo::testing::Write;
+
+// The process-wide values (SetupState.h) as a test starts with them: the edition it names (F
+// unless it says), nothing installed. All of them are put back as they were when it ends.
+class TSetupStateScope {
+public:
+  explicit TSetupStateScope(char16_t edition = u'F')
+      : FEdition(Edition), FOemCodePage(OemCodePage), FSiteUrl(SiteUrl), FIsRussian(IsRussian), FInstalled(Installed) {
+    Edition = edition;
+    Installed = false;
+  }
+  ~TSetupStateScope() {
+    Edition = FEdition;
+    OemCodePage = FOemCodePage;
+    SiteUrl = FSiteUrl;
+    IsRussian = FIsRussian;
+    Installed = FInstalled;
+  }
+  TSetupStateScope(const TSetupStateScope&) = delete;
+  TSetupStateScope& operator=(const TSetupStateScope&) = delete;
+
+private:
+  char16_t FEdition;
+  std::uint16_t FOemCodePage;
+  std::wstring FSiteUrl;
+  bool FIsRussian;
+  bool FInstalled;
+};
 
 // The start-up as a test sets it up; it records what the window asked of it, in order.
 class TFakeStartup : public TStartup {
@@ -48,10 +76,10 @@ public:
   bool UpdateMode = false;
 
   std::vector<std::wstring> Arguments() const override { return Args; }
-  void TakeLock(bool updateMode) override {
+  bool TakeLock(bool updateMode) override {
     Calls.push_back("TakeLock");
     UpdateMode = updateMode;
-    if (HandOver) Application().Halt(0);
+    return !HandOver;
   }
   void SetThreadLocale() override { Calls.push_back("SetThreadLocale"); }
   std::uint16_t ReadOemCodePage() override {
@@ -365,7 +393,7 @@ public:
   HMODULE Module() const { return FModule; }
 
 private:
-  TTempFolder FFolder;
+  TemporaryFolder FFolder;
   fs::path FPath;
   HMODULE FModule = nullptr;
 };
@@ -384,6 +412,7 @@ class BrokenPayload : public ::testing::TestWithParam<BrokenPayloadCase> {};
 
 TEST_P(BrokenPayload, TheOpeningFailsWithItsReasonAndTheMainButtonInstallsNothing) {
   const BrokenPayloadCase& c = GetParam();
+  TSetupStateScope state;
   TPayloadModule module(c.HasResource ? &c.Archive : nullptr);
   TFakeStartup startup;
   auto form = NewSetup(startup, {.PayloadModule = module.Module()});
@@ -400,7 +429,7 @@ TEST_P(BrokenPayload, TheOpeningFailsWithItsReasonAndTheMainButtonInstallsNothin
   EXPECT_NO_THROW(form->FormActivate(form.get()));
 
   // The main button says the setup is damaged and touches no folder.
-  TTempFolder target;
+  TemporaryFolder target;
   const fs::path folder = target.Path() / L"new";
   form->Edit1->SetText(folder.wstring());
   std::vector<std::wstring> boxes;
@@ -507,11 +536,11 @@ class FolderTest : public ::testing::TestWithParam<FolderCase> {};
 
 TEST_P(FolderTest, AWrongFolderIsReportedInBothLanguagesAlikeAndAGoodOneIsInstalledInto) {
   const FolderCase& c = GetParam();
-  TTempFolder temp;
+  TSetupStateScope state;
+  TemporaryFolder temp;
   std::ofstream(temp.Path() / L"file.txt") << "x";
   TFakeStartup startup;
   startup.CodePage = 866;
-  Edition = u'F';
   auto form = NewSetup(startup);
   form->FormActivate(form.get());
   form->cbDesktop->SetChecked(false);
@@ -527,7 +556,6 @@ TEST_P(FolderTest, AWrongFolderIsReportedInBothLanguagesAlikeAndAGoodOneIsInstal
   form->SB1Click(form->SB1);
   Application().OnMessageBox = nullptr;
   const bool installed = Installed;
-  Installed = false;
   if (c.Passes) {
     EXPECT_TRUE(boxes.empty());
     EXPECT_TRUE(installed);
@@ -594,20 +622,19 @@ class InstallRun : public ::testing::TestWithParam<bool> {};
 
 TEST_P(InstallRun, InstallsTheEditionsFilesMakesBothLinksAndEndsWithTheNoteAndClose) {
   const bool russian = GetParam();
-  TTempFolder temp;
+  TSetupStateScope state;
+  TemporaryFolder temp;
   TShellFoldersHere shell(temp.Path());
   const fs::path folder = temp.Path() / L"Zarvo";
   Write(folder / L"cache" / L"old.tmp", "stale");
   TFakeStartup startup;
   startup.CodePage = russian ? 866 : 437;
-  Edition = u'F';
   auto form = NewSetup(startup);
   form->FormActivate(form.get());
   form->Edit1->SetText(folder.wstring());  // no trailing backslash: the run adds it
   shell.Refresh();
   form->SB1Click(form->SB1);
   const bool installed = Installed;
-  Installed = false;
 
   EXPECT_TRUE(installed);
   EXPECT_EQ(form->InstallDir(), folder.wstring() + L"\\");
@@ -645,7 +672,8 @@ TEST_P(InstallRun, InstallsTheEditionsFilesMakesBothLinksAndEndsWithTheNoteAndCl
 INSTANTIATE_TEST_SUITE_P(Languages, InstallRun, ::testing::Values(false, true));
 
 TEST(InstallRunFailures, AreListedInTheNoteInTheLanguageAndTheRunStillFinishes) {
-  TTempFolder temp;
+  TSetupStateScope state;
+  TemporaryFolder temp;
   TShellFoldersHere shell(temp.Path());
   shell.SetNumber(L"Desktop", 3);  // not text: that link fails, the other is made
   Bytes archive = ArchiveBuilder()
@@ -665,13 +693,11 @@ TEST(InstallRunFailures, AreListedInTheNoteInTheLanguageAndTheRunStillFinishes) 
 
   TFakeStartup startup;
   startup.CodePage = 866;
-  Edition = u'F';
   auto form = NewSetup(startup, {.PayloadModule = module.Module()});
   form->FormActivate(form.get());
   form->Edit1->SetText(folder.wstring() + L"\\");
   form->SB1Click(form->SB1);
   const bool installed = Installed;
-  Installed = false;
 
   EXPECT_TRUE(installed);
   EXPECT_EQ(Read(folder / L"broken.dll"), "the user's working module");
@@ -691,15 +717,14 @@ TEST(InstallRunFailures, AreListedInTheNoteInTheLanguageAndTheRunStillFinishes) 
 
 TEST(InstallRunEditions, OnlyFAndPMakeLinksAndAnEmptySelectionStillFinishes) {
   for (char16_t edition : {u'P', u'X'}) {
-    TTempFolder temp;
+    TSetupStateScope state(edition);
+    TemporaryFolder temp;
     TShellFoldersHere shell(temp.Path());
     TFakeStartup startup;
-    Edition = edition;
     auto form = NewSetup(startup);
     form->FormActivate(form.get());
     form->Edit1->SetText((temp.Path() / L"Zarvo").wstring());
     form->SB1Click(form->SB1);
-    Installed = false;
     const bool linked = fs::exists(shell.Desktop() / L"Zarvo.lnk");
     // The sample has no "Zarvo" program, so the P link is listed rather than made.
     EXPECT_FALSE(linked);
@@ -713,10 +738,10 @@ TEST(InstallRunEditions, OnlyFAndPMakeLinksAndAnEmptySelectionStillFinishes) {
     EXPECT_FALSE(fs::exists(shell.Desktop() / L"Zarvo Lite.lnk"));
     EXPECT_EQ(form->SB1->Caption(), L"Close");
   }
-  Edition = u'F';
 }
 
 TEST(MainButton, AfterTheRunItClosesTheWindowInsteadOfInstalling) {
+  TSetupStateScope state;
   TFakeStartup startup;
   auto form = NewSetup(startup);
   Application().SetMainForm(form.get());
@@ -729,7 +754,6 @@ TEST(MainButton, AfterTheRunItClosesTheWindowInsteadOfInstalling) {
   form->Edit1->SetText(L"");
   form->SB1Click(form->SB1);
   Application().OnMessageBox = nullptr;
-  Installed = false;
   EXPECT_TRUE(Application().Terminated());
   EXPECT_TRUE(boxes.empty());
   Application().SetMainForm(nullptr);
@@ -908,7 +932,7 @@ const SpokenControl* SpokenOf(const std::wstring& name) {
 // Where a control is on the screen, from its window or its parent's.
 RECT ScreenRect(TControl& control) {
   RECT rect;
-  if (auto* windowed = dynamic_cast<TWinControl*>(&control)) {
+  if (auto* windowed = control.AsWinControl()) {
     ::GetWindowRect(windowed->Handle(), &rect);
     return rect;
   }
@@ -929,7 +953,7 @@ void WalkAndCheck(IAccessible* object, TWinControl& parent, bool russian, std::v
     met.push_back(control.Name());
     const SpokenControl* spoken = SpokenOf(control.Name());
     ASSERT_NE(spoken, nullptr);
-    auto* windowed = dynamic_cast<TWinControl*>(&control);
+    auto* windowed = control.AsWinControl();
     platform::ComPtr<IAccessible> child = zarvo::testing::ChildObject(object, id);
     ASSERT_EQ(static_cast<bool>(child), windowed != nullptr);
     zarvo::testing::TElement element = windowed ? zarvo::testing::ReadElement(child.get())
@@ -1129,7 +1153,6 @@ class ShownRun : public ::testing::Test {
 protected:
   void SetUp() override {
     Application().Initialize();
-    Edition = u'F';
     form = NewForm<TZarSetup>(startup, TSetupOptions{});
     Application().SetMainForm(form.get());
     form->Show();
@@ -1139,7 +1162,8 @@ protected:
   }
   void TearDown() override { Application().SetMainForm(nullptr); }
 
-  TTempFolder temp;
+  TSetupStateScope state;
+  TemporaryFolder temp;
   TShellFoldersHere shell{temp.Path()};
   TFakeStartup startup;
   std::unique_ptr<TZarSetup> form;
@@ -1151,7 +1175,6 @@ TEST_F(ShownRun, TheProgressBoxAndTheNoteAreAnnouncedAndObjectsOutliveNothing) {
   zarvo::testing::TWinEventRecorder recorder;
   ASSERT_TRUE(recorder.Hooked());
   form->SB1Click(form->SB1);
-  Installed = false;
   PumpFor(50);
   ASSERT_NE(form->Note(), nullptr);
   using zarvo::testing::TWinEvent;
@@ -1190,7 +1213,6 @@ TEST_F(ShownRun, ClosingTheWindowDuringTheRunLetsTheRunFinishFirst) {
   ::PostMessageW(form->Handle(), WM_CLOSE, 0, 0);
   form->SB1Click(form->SB1);
   const bool installed = Installed;
-  Installed = false;
   EXPECT_TRUE(Application().Terminated());
   EXPECT_TRUE(installed);
   EXPECT_TRUE(fs::exists(temp.Path() / L"Zarvo" / L"bin" / L"lite.dll"));

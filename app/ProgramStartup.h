@@ -16,7 +16,7 @@ std::vector<std::wstring> SplitCommandLine(const wchar_t* commandLine);
 class TProgramStartup final : public ui::TStartup {
 public:
   std::vector<std::wstring> Arguments() const override;
-  void TakeLock(bool updateMode) override;
+  bool TakeLock(bool updateMode) override;
   void SetThreadLocale() override;
   std::uint16_t ReadOemCodePage() override;
 };

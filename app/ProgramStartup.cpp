@@ -1,5 +1,5 @@
 // The start-up steps of the setup window's creation, on the real system.
-#include "app/Startup.h"
+#include "app/ProgramStartup.h"
 
 #include <windows.h>
 
@@ -41,11 +41,12 @@ std::vector<std::wstring> SplitCommandLine(const wchar_t* commandLine) {
 
 std::vector<std::wstring> TProgramStartup::Arguments() const { return SplitCommandLine(::GetCommandLineW()); }
 
-void TProgramStartup::TakeLock(bool updateMode) {
+bool TProgramStartup::TakeLock(bool updateMode) {
   const TTempPathBuffer tempPath = ShortTempPath();
   const bool locked = AcquireLock(
       updateMode, [&] { return OpenLockFile(LockPath(tempPath)); }, [] { ::Sleep(RetryPauseMilliseconds); });
   if (!locked) ActivateRunningInstance();
+  return locked;
 }
 
 void TProgramStartup::SetThreadLocale() { ::SetThreadLocale(RussianLocale); }

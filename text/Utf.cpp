@@ -1,7 +1,7 @@
 // UTF-8 <-> UTF-16 conversion with U+FFFD for ill-formed input.
-#include "payload/Utf.h"
+#include "text/Utf.h"
 
-namespace zarvo::payload {
+namespace zarvo::text {
 namespace {
 
 constexpr char16_t Replacement = u'\uFFFD';
@@ -107,4 +107,4 @@ std::string Utf16ToUtf8(std::u16string_view in) {
   return out;
 }
 
-}  // namespace zarvo::payload
+}  // namespace zarvo::text
