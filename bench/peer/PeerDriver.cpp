@@ -133,9 +133,15 @@ int RunOurs(const std::wstring& exe, std::wstring folder) {
     return Fail("no setup window");
   // The window is ready for Enter once its first control has the focus and the setup waits for
   // input: a key pressed earlier would wait in its queue, and the time to the note would count
-  // the rest of its start.
+  // the rest of its start. Wine may report the setup idle while it still shows its window, so it
+  // must also answer two messages in a row, which it reads only where it looks at its queue.
   if (!WaitUntil([&] { return setup.Focus() != nullptr; }, 20s)) return Fail("no focus in the setup window");
   if (!setup.WaitForInputIdle(20000)) return Fail("the setup never waited for input");
+  for (int answer = 0; answer < 2; ++answer) {
+    DWORD_PTR result = 0;
+    if (!SendMessageTimeoutW(form, WM_NULL, 0, 0, SMTO_NORMAL, 20000, &result))
+      return Fail("the setup window does not answer");
+  }
   const HWND options = FindWindowExW(form, nullptr, L"TGroupPanel", nullptr);
   if (!options) return Fail("no options panel in the setup window");
   const Clock::time_point enter = Clock::now();
