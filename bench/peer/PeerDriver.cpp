@@ -6,8 +6,9 @@
 //                                                   for Enter, and from Enter to the note; then
 //                                                   closes it
 //   zarvo-peer-driver nsis SETUP.exe FOLDER         "/S /D=FOLDER", silent; the time to its exit
-//   zarvo-peer-driver nsis-window SETUP.exe FOLDER  "/D=FOLDER", a setup that shows its progress
-//                                                   page and closes itself; the time to its exit
+//   zarvo-peer-driver nsis-window SETUP.exe FOLDER  "/D=FOLDER", a setup that shows only its
+//                                                   progress page; the time to its finished page,
+//                                                   then it is closed
 //   zarvo-peer-driver bare SETUP.exe FOLDER         our install run without a window, in this
 //                                                   process: the payload read from SETUP.exe's
 //                                                   resource, then what Enter starts (leftovers,
@@ -159,11 +160,47 @@ int RunOurs(const std::wstring& exe, std::wstring folder) {
   return 0;
 }
 
-int RunNsis(const std::wstring& exe, std::wstring folder, bool silent) {
+// NSIS's window: a visible dialog of the process.
+HWND NsisWindow(DWORD process) {
+  for (HWND window = FindWindowExW(nullptr, nullptr, L"#32770", nullptr); window;
+       window = FindWindowExW(nullptr, window, L"#32770", nullptr)) {
+    DWORD owner = 0;
+    GetWindowThreadProcessId(window, &owner);
+    if (owner == process && IsWindowVisible(window)) return window;
+  }
+  return nullptr;
+}
+
+// NSIS with its window, as a user runs it: timed from start to its finished page (the Close
+// button enabled and Cancel no longer), the counterpart of our closing note; then Close.
+int RunNsisWindow(const std::wstring& exe, std::wstring folder) {
+  if (folder.size() > 3 && folder.back() == L'\\') folder.pop_back();
+  const Clock::time_point start = Clock::now();
+  ChildProcess setup(exe, L"/D=" + folder);
+  if (!setup.Started()) return Fail("cannot start the setup");
+  HWND dialog = nullptr;
+  if (!WaitUntil([&] { return (dialog = NsisWindow(setup.Id())) != nullptr || !setup.Running(); }, 600s) || !dialog)
+    return Fail("no NSIS window");
+  const HWND close = GetDlgItem(dialog, IDOK);
+  const HWND cancel = GetDlgItem(dialog, IDCANCEL);
+  if (!close || !cancel) return Fail("no Close or Cancel button in the NSIS window");
+  // Before the files, both buttons are briefly enabled together.
+  if (!WaitUntil([&] { return (IsWindowEnabled(close) && !IsWindowEnabled(cancel)) || !setup.Running(); }, 600s) ||
+      !setup.Running())
+    return Fail("NSIS never finished");
+  const double finished = MillisecondsSince(start);
+  PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(close));
+  DWORD code = 1;
+  if (!setup.WaitForExit(30000, code) || code != 0) return Fail("NSIS did not close with exit code 0");
+  std::printf("%.1f\n", finished);
+  return 0;
+}
+
+int RunNsis(const std::wstring& exe, std::wstring folder) {
   // The folder must come last and unquoted.
   if (folder.size() > 3 && folder.back() == L'\\') folder.pop_back();
   const Clock::time_point start = Clock::now();
-  ChildProcess setup(exe, std::wstring(silent ? L"/S " : L"") + L"/D=" + folder);
+  ChildProcess setup(exe, L"/S /D=" + folder);
   if (!setup.Started()) return Fail("cannot start the setup");
   DWORD code = 1;
   if (!setup.WaitForExit(600000, code)) return Fail("the setup did not end");
@@ -212,8 +249,8 @@ int wmain(int argc, wchar_t** argv) {
   }
   const std::wstring mode = argv[1];
   if (mode == L"ours") return RunOurs(argv[2], argv[3]);
-  if (mode == L"nsis") return RunNsis(argv[2], argv[3], true);
-  if (mode == L"nsis-window") return RunNsis(argv[2], argv[3], false);
+  if (mode == L"nsis") return RunNsis(argv[2], argv[3]);
+  if (mode == L"nsis-window") return RunNsisWindow(argv[2], argv[3]);
   if (mode == L"bare") return RunBare(argv[2], argv[3]);
   std::fprintf(stderr, "unknown mode\n");
   return 2;
