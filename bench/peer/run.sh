@@ -104,6 +104,8 @@ run() {
   [ "$setup" = bare ] && exe=ours
   case "$setup" in nsis*) link=Peer.lnk ;; esac
   for links in "${link_folders[@]}"; do rm -f "$links/$link"; done
+  # Every setup starts with its file in the page cache: the runs time the setups, not the disk.
+  cat "$work/$name/$exe.exe" >/dev/null
   out=$("$zarvo_root/scripts/wine-run" "$driver" "$setup" "$(windows "$work/$name/$exe.exe")" "C:\\peer-$setup-$name")
   case "$out" in
     failed*|"") echo "$setup $name $case: ${out:-no output}" >&2; exit 1 ;;
@@ -133,9 +135,11 @@ echo "== $rounds rounds, the setups taking turns =="
 for round in $(seq "$rounds"); do
   for name in $products; do
     if [ $((round % 2)) = 1 ]; then order="ours nsis nsis-window"; else order="nsis-window nsis ours"; fi
+    # Our install run without its window, on the same payload: what the window adds; before our
+    # window's run in one round, after it in the next.
+    [ $((round % 2)) = 0 ] && run bare "$name" fresh
     for setup in $order; do run "$setup" "$name" fresh; done
-    # Our install run without its window, on the same payload: what the window adds.
-    run bare "$name" fresh
+    [ $((round % 2)) = 1 ] && run bare "$name" fresh
     for setup in $order; do run "$setup" "$name" update; done
   done
   echo "round $round of $rounds done"
