@@ -154,6 +154,9 @@ void TApplication::Dispatch(MSG& message) {
 void TApplication::ProcessMessages() { Pump(PM_REMOVE); }
 
 void TApplication::ProcessMessagesExceptPaint() {
+  // One question to the system when nothing waits, as it mostly does between the steps of a run;
+  // an empty PeekMessage costs Wine two round trips to its server.
+  if (HIWORD(::GetQueueStatus(QS_ALLINPUT & ~QS_PAINT)) == 0) return;
   Pump(PM_REMOVE | PM_QS_INPUT | PM_QS_POSTMESSAGE | PM_QS_SENDMESSAGE);
 }
 

@@ -1,5 +1,6 @@
-// When the progress box is worth painting during an install run. Painting it for every file costs
-// as much as writing a small file, hundreds of times a second, for a change no one can see.
+// When the progress box is worth painting during an install run. Painting it costs more than
+// writing a small file (the progress bar alone takes a millisecond or two under Wine), hundreds of
+// times a second, for changes no one can follow.
 #pragma once
 
 #include <chrono>
@@ -12,25 +13,38 @@ class TPaintPacer {
 public:
   using TClock = std::chrono::steady_clock;
   using TNow = std::function<TClock::time_point()>;
-  // About 25 pictures a second: the box still looks live.
-  static constexpr std::chrono::milliseconds Interval{40};
-  // A file this large takes long enough to write that its name must be on the screen meanwhile.
-  static constexpr unsigned long long LastingFileSize = 1ull << 20;
+  // Ten pictures a second: the box still looks live, and no name stays on it much longer.
+  static constexpr std::chrono::milliseconds Interval{100};
 
   explicit TPaintPacer(TNow now = TClock::now) : FNow(std::move(now)) {}
 
-  // Whether to paint the box before writing a file of `fileSize` bytes: the first file, a file
-  // that lasts, and otherwise once the interval has passed since the last painting.
+  // Whether to paint the box before writing a file of `fileSize` bytes: the first file, and then
+  // each file that would leave the last picture more than an interval old by the time it is
+  // written, at the speed of the files so far. So a file whose writing lasts shows its own name.
   bool Due(unsigned long long fileSize) {
     const TClock::time_point now = FNow();
-    if (FLastPainted && fileSize < LastingFileSize && now - *FLastPainted < Interval) return false;
+    if (!FStarted) {
+      FStarted = now;
+      FLastPainted = now;
+      FBytesBefore = fileSize;
+      return true;
+    }
+    // Until a byte has been written there is no speed: any content is taken to last.
+    using TTicks = std::chrono::duration<double, TClock::period>;
+    const double lasting = FBytesBefore == 0 ? (fileSize == 0 ? 0.0 : Interval / TTicks(1))
+                                             : static_cast<double>(fileSize) * TTicks(now - *FStarted).count() /
+                                                   static_cast<double>(FBytesBefore);
+    FBytesBefore += fileSize;
+    if (TTicks(now - FLastPainted).count() + lasting < TTicks(Interval).count()) return false;
     FLastPainted = now;
     return true;
   }
 
 private:
   TNow FNow;
-  std::optional<TClock::time_point> FLastPainted;
+  std::optional<TClock::time_point> FStarted;
+  TClock::time_point FLastPainted;
+  unsigned long long FBytesBefore = 0;  // of the files since the first, that one included
 };
 
 }  // namespace zarvo::ui

@@ -215,18 +215,21 @@ void TZarSetup::DoCopy() {
     PB->SetMin(0);
     PB->SetMax(static_cast<int>(lines.size()) - 1);
     // Messages go through before every file; the box is painted only as often as anyone can see
-    // it change, and always before a file whose writing lasts.
+    // it change, and before a file whose writing lasts. Its file name changes only when it is
+    // painted: between paintings no one sees it, and each change would ask for a painting.
     TPaintPacer pacer;
     int line = 0;
+    std::wstring lastFile;
     install::TLineObserver observer;
     observer.LineStarted = [&](int index, int count) {
       line = index;
       if (index == count - 1) PB->SetPosition(index);
     };
     observer.FileStarting = [&](const std::wstring& path) {
-      Label1->SetCaption(path);
+      lastFile = path;
       const payload::ArchiveItemLookup entry = install::FindEntry(FPayload, platform::FromWide(path));
       if (pacer.Due(entry.Found ? static_cast<unsigned long long>(entry.Item.Size) : 0)) {
+        Label1->SetCaption(path);
         PB->SetPosition(line);
         Application().ProcessMessages();
       } else {
@@ -234,6 +237,7 @@ void TZarSetup::DoCopy() {
       }
     };
     FFailures = install::ProcessLines(FPayload, FInstallDir, lines, observer);
+    if (!lastFile.empty()) Label1->SetCaption(lastFile);
   }
 
   install::TInstallFailures links;

@@ -1,13 +1,19 @@
 // Runs one setup under Wine the way a user or an updater does and prints how long it took, in
 // milliseconds, for the peer benchmark:
-//   zarvo-peer-driver ours SETUP.exe FOLDER   "/update FOLDER", Enter once the window is ready;
-//                                             prints the time from process start to the closing
-//                                             note and from Enter to the note, then closes it
-//   zarvo-peer-driver nsis SETUP.exe FOLDER   "/S /D=FOLDER"; prints the time to its exit
-//   zarvo-peer-driver bare SETUP.exe FOLDER   our install run without a window, in this process:
-//                                             the payload read from SETUP.exe's resource, then
-//                                             what Enter starts (leftovers, selection, the lines);
-//                                             prints the time of that run
+//   zarvo-peer-driver ours SETUP.exe FOLDER         "/update FOLDER", Enter once the window is
+//                                                   ready; prints the times from process start
+//                                                   to the closing note and to the window ready
+//                                                   for Enter, and from Enter to the note; then
+//                                                   closes it
+//   zarvo-peer-driver nsis SETUP.exe FOLDER         "/S /D=FOLDER", silent; the time to its exit
+//   zarvo-peer-driver nsis-window SETUP.exe FOLDER  "/D=FOLDER", a setup that shows only its
+//                                                   progress page; the time to its finished page,
+//                                                   then it is closed
+//   zarvo-peer-driver bare SETUP.exe FOLDER         our install run without a window, in this
+//                                                   process: the payload read from SETUP.exe's
+//                                                   resource, then what Enter starts (leftovers,
+//                                                   selection, the lines, the two links); prints
+//                                                   the time of that run
 // Exit status 0 when the setup finished as expected, 1 otherwise (with a line saying why).
 #include <windows.h>
 
@@ -21,11 +27,13 @@
 #include "install/InstallRun.h"
 #include "install/Leftovers.h"
 #include "install/Payload.h"
+#include "install/Shortcuts.h"
 #include "platform/Handles.h"
 #include "platform/Text.h"
 
 namespace {
 
+using namespace zarvo;
 using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
 
@@ -62,6 +70,9 @@ class ChildProcess {
     if (WaitForSingleObject(info_.hProcess, milliseconds) != WAIT_OBJECT_0) return false;
     return GetExitCodeProcess(info_.hProcess, &code) != 0;
   }
+  bool WaitForInputIdle(DWORD milliseconds) const {
+    return ::WaitForInputIdle(info_.hProcess, milliseconds) == 0;
+  }
   HWND Focus() const {
     GUITHREADINFO thread{};
     thread.cbSize = sizeof(thread);
@@ -83,45 +94,23 @@ bool WaitUntil(Ready ready, std::chrono::milliseconds limit) {
   return ready();
 }
 
-std::wstring ClassOf(HWND window) {
-  wchar_t name[64] = {};
-  GetClassNameW(window, name, 64);
-  return name;
-}
-
-struct Search {
-  DWORD Process = 0;
-  HWND Found = nullptr;
-};
-
-BOOL CALLBACK CollectSetupWindow(HWND window, LPARAM data) {
-  auto& search = *reinterpret_cast<Search*>(data);
-  DWORD owner = 0;
-  GetWindowThreadProcessId(window, &owner);
-  if (owner == search.Process && IsWindowVisible(window) && ClassOf(window) == L"TZarSetup") search.Found = window;
-  return search.Found == nullptr;
-}
-
+// Each poll asks the system as little as it can: every call about another process's window is a
+// round trip to the Wine server, which the setup being timed needs for its own file work.
 HWND SetupWindow(DWORD process) {
-  Search search{process, nullptr};
-  EnumWindows(CollectSetupWindow, reinterpret_cast<LPARAM>(&search));
-  return search.Found;
-}
-
-// The closing note: a shown multi-line edit box on the options panel.
-BOOL CALLBACK FindClosingNote(HWND child, LPARAM data) {
-  if (_wcsicmp(ClassOf(child).c_str(), L"EDIT") == 0 && (GetWindowLongW(child, GWL_STYLE) & ES_MULTILINE) &&
-      IsWindowVisible(child) && ClassOf(GetParent(child)) == L"TGroupPanel") {
-    *reinterpret_cast<bool*>(data) = true;
-    return FALSE;
+  for (HWND window = FindWindowExW(nullptr, nullptr, L"TZarSetup", nullptr); window;
+       window = FindWindowExW(nullptr, window, L"TZarSetup", nullptr)) {
+    DWORD owner = 0;
+    GetWindowThreadProcessId(window, &owner);
+    if (owner == process && IsWindowVisible(window)) return window;
   }
-  return TRUE;
+  return nullptr;
 }
 
-bool ClosingNoteShown(HWND form) {
-  bool shown = false;
-  EnumChildWindows(form, FindClosingNote, reinterpret_cast<LPARAM>(&shown));
-  return shown;
+// The closing note: a shown multi-line edit box right inside the options panel, which has no
+// other edit box of its own (the folder box sits in a panel of its own).
+bool ClosingNoteShown(HWND options) {
+  const HWND note = FindWindowExW(options, nullptr, L"Edit", nullptr);
+  return note && (GetWindowLongW(note, GWL_STYLE) & ES_MULTILINE) && IsWindowVisible(note);
 }
 
 void PostEnter(HWND window) {
@@ -143,11 +132,23 @@ int RunOurs(const std::wstring& exe, std::wstring folder) {
   HWND form = nullptr;
   if (!WaitUntil([&] { return (form = SetupWindow(setup.Id())) != nullptr || !setup.Running(); }, 60s) || !form)
     return Fail("no setup window");
-  // The window is ready for Enter once its first control has the focus.
+  // The window is ready for Enter once its first control has the focus and the setup waits for
+  // input: a key pressed earlier would wait in its queue, and the time to the note would count
+  // the rest of its start. Wine may report the setup idle while it still shows its window, so it
+  // must also answer two messages in a row, which it reads only where it looks at its queue.
   if (!WaitUntil([&] { return setup.Focus() != nullptr; }, 20s)) return Fail("no focus in the setup window");
+  if (!setup.WaitForInputIdle(20000)) return Fail("the setup never waited for input");
+  for (int answer = 0; answer < 2; ++answer) {
+    DWORD_PTR result = 0;
+    if (!SendMessageTimeoutW(form, WM_NULL, 0, 0, SMTO_NORMAL, 20000, &result))
+      return Fail("the setup window does not answer");
+  }
+  const HWND options = FindWindowExW(form, nullptr, L"TGroupPanel", nullptr);
+  if (!options) return Fail("no options panel in the setup window");
   const Clock::time_point enter = Clock::now();
+  const double toReady = MillisecondsSince(start);
   PostEnter(setup.Focus());
-  if (!WaitUntil([&] { return ClosingNoteShown(form) || !setup.Running(); }, 600s) || !setup.Running())
+  if (!WaitUntil([&] { return ClosingNoteShown(options) || !setup.Running(); }, 600s) || !setup.Running())
     return Fail("no closing note");
   const double toNote = MillisecondsSince(start);
   const double enterToNote = MillisecondsSince(enter);
@@ -155,7 +156,43 @@ int RunOurs(const std::wstring& exe, std::wstring folder) {
   PostEnter(focus ? focus : form);
   DWORD code = 1;
   if (!setup.WaitForExit(30000, code) || code != 0) return Fail("the setup did not close with exit code 0");
-  std::printf("%.1f %.1f\n", toNote, enterToNote);
+  std::printf("%.1f %.1f %.1f\n", toNote, toReady, enterToNote);
+  return 0;
+}
+
+// NSIS's window: a visible dialog of the process.
+HWND NsisWindow(DWORD process) {
+  for (HWND window = FindWindowExW(nullptr, nullptr, L"#32770", nullptr); window;
+       window = FindWindowExW(nullptr, window, L"#32770", nullptr)) {
+    DWORD owner = 0;
+    GetWindowThreadProcessId(window, &owner);
+    if (owner == process && IsWindowVisible(window)) return window;
+  }
+  return nullptr;
+}
+
+// NSIS with its window, as a user runs it: timed from start to its finished page (the Close
+// button enabled and Cancel no longer), the counterpart of our closing note; then Close.
+int RunNsisWindow(const std::wstring& exe, std::wstring folder) {
+  if (folder.size() > 3 && folder.back() == L'\\') folder.pop_back();
+  const Clock::time_point start = Clock::now();
+  ChildProcess setup(exe, L"/D=" + folder);
+  if (!setup.Started()) return Fail("cannot start the setup");
+  HWND dialog = nullptr;
+  if (!WaitUntil([&] { return (dialog = NsisWindow(setup.Id())) != nullptr || !setup.Running(); }, 600s) || !dialog)
+    return Fail("no NSIS window");
+  const HWND close = GetDlgItem(dialog, IDOK);
+  const HWND cancel = GetDlgItem(dialog, IDCANCEL);
+  if (!close || !cancel) return Fail("no Close or Cancel button in the NSIS window");
+  // Before the files, both buttons are briefly enabled together.
+  if (!WaitUntil([&] { return (IsWindowEnabled(close) && !IsWindowEnabled(cancel)) || !setup.Running(); }, 600s) ||
+      !setup.Running())
+    return Fail("NSIS never finished");
+  const double finished = MillisecondsSince(start);
+  PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(close));
+  DWORD code = 1;
+  if (!setup.WaitForExit(30000, code) || code != 0) return Fail("NSIS did not close with exit code 0");
+  std::printf("%.1f\n", finished);
   return 0;
 }
 
@@ -172,17 +209,31 @@ int RunNsis(const std::wstring& exe, std::wstring folder) {
   return 0;
 }
 
+struct ModuleTraits {
+  using Handle = HMODULE;
+  static Handle Invalid() { return nullptr; }
+  static void Close(Handle module) { FreeLibrary(module); }
+};
+
+// What Enter starts in the window, in the same order, without the window: leftovers, selection,
+// the lines, then the two links the check boxes ask for by default.
 int RunBare(const std::wstring& exe, std::wstring folder) {
   if (folder.empty() || folder.back() != L'\\') folder += L'\\';
-  const HMODULE module = LoadLibraryExW(exe.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+  const platform::UniqueHandle<ModuleTraits> module(
+      LoadLibraryExW(exe.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE));
   if (!module) return Fail("cannot load the setup as data");
-  zarvo::install::TPayload payload;
-  zarvo::install::OpenPayload(payload, module);
+  // The setup's apartment, made before its window shows.
+  const platform::ComApartment com;
+  install::TPayload payload;
+  install::OpenPayload(payload, module.get());
   const Clock::time_point start = Clock::now();
-  if (!zarvo::install::PrepareInstallFolder(folder)) return Fail("cannot make the folder");
-  zarvo::install::RemoveLeftovers(folder);
-  zarvo::install::SelectLines(payload, payload.FileList, zarvo::platform::FromWide(folder), u'F', false);
-  const zarvo::install::TInstallFailures failures = zarvo::install::ProcessLines(payload, folder, payload.FileList);
+  if (!install::PrepareInstallFolder(folder)) return Fail("cannot make the folder");
+  install::RemoveLeftovers(folder);
+  install::SelectLines(payload, payload.FileList, platform::FromWide(folder), u'F', false);
+  install::TInstallFailures failures = install::ProcessLines(payload, folder, payload.FileList);
+  const install::TInstallFailures links = install::CreateShortcut(
+      {.InstallDir = folder, .FN = L"ZarvoF", .Cap = L"Zarvo Lite", .Desktop = true, .StartMenu = true});
+  failures.insert(failures.end(), links.begin(), links.end());
   const double elapsed = MillisecondsSince(start);
   if (!failures.empty()) return Fail("the install run listed failures");
   std::printf("%.1f\n", elapsed);
@@ -193,12 +244,13 @@ int RunBare(const std::wstring& exe, std::wstring folder) {
 
 int wmain(int argc, wchar_t** argv) {
   if (argc != 4) {
-    std::fprintf(stderr, "usage: zarvo-peer-driver ours|nsis|bare SETUP.exe FOLDER\n");
+    std::fprintf(stderr, "usage: zarvo-peer-driver ours|nsis|nsis-window|bare SETUP.exe FOLDER\n");
     return 2;
   }
   const std::wstring mode = argv[1];
   if (mode == L"ours") return RunOurs(argv[2], argv[3]);
   if (mode == L"nsis") return RunNsis(argv[2], argv[3]);
+  if (mode == L"nsis-window") return RunNsisWindow(argv[2], argv[3]);
   if (mode == L"bare") return RunBare(argv[2], argv[3]);
   std::fprintf(stderr, "unknown mode\n");
   return 2;

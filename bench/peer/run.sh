@@ -1,15 +1,18 @@
 #!/usr/bin/env bash
-# Our shipped 32-bit setup against an NSIS setup of the same product, both 32-bit, under the same
+# Our shipped 32-bit setup against NSIS setups of the same product, all 32-bit, under the same
 # 32-bit Wine and prefix, taking turns:
 #   bench/peer/run.sh [--rounds N] [--products "tiny mixed real"]
 # Products: tiny (the bundled sample), mixed (1,200 files, 240 MB, a third that does not compress)
-# and real (the 64-bit Windows DLLs and exes of Wine itself). Cases: a fresh install into an empty
-# folder, and an update over an identical install. Ours is timed from process start to its closing
-# note (Enter is pressed once its window is ready), NSIS (zlib, not solid, silent) from start to
-# exit; both make the same two links. Our install run is also timed without its window, on the same
-# payload, against its window's run from Enter to the note. After every run the installed tree is
-# compared with the product byte for byte. Prints min and median of the rounds and the ratios. Installs nsis if
-# missing; builds only what it needs.
+# and real (the 64-bit Windows DLLs and exes of Wine itself), each with the program the links open.
+# Cases: a fresh install into an empty folder, and an update over an identical install. Ours is
+# timed from process start to its closing note (Enter is pressed once its window is ready); NSIS
+# (zlib, not solid) silent from start to exit, and showing its progress page from start to its
+# finished page (closing a window costs Wine two seconds without a window manager, so neither is
+# timed to its exit then). Every setup makes the same two links. Our install run is also timed without its
+# window, on the same payload, against its window's run from Enter to the note. After every run the
+# installed tree is compared with the product byte for byte and the two links must be there.
+# Prints min and median of the rounds and the ratios. Installs nsis if missing; builds only what it
+# needs.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 cd "$root"
@@ -52,37 +55,57 @@ prepare() {
     real) cp /usr/lib/x86_64-linux-gnu/wine/x86_64-windows/*.dll /usr/lib/x86_64-linux-gnu/wine/x86_64-windows/*.exe "$dir/product/" ;;
     *) echo "unknown product $name" >&2; exit 2 ;;
   esac
+  # The program our links open: without it our setup lists them as not made.
+  cp resources/sample/files/ZarvoF.exe "$dir/product/"
   # Every file once, plain lines, in a stable order.
   (cd "$dir/product" && find . -type f -printf '%P\n' | LC_ALL=C sort | sed 's|/|\\|g' |
     while IFS= read -r path; do printf '%s||#|peer file\r\n' "$path"; done) >"$dir/list.txt"
   scripts/make-setup.sh --manifest "$dir/list.txt" --root "$dir/product" -o "$dir/ours.exe" >"$dir/make-setup.log"
-  cat >"$dir/peer.nsi" <<NSI
-Unicode true
-SetCompressor zlib
-RequestExecutionLevel user
-Name "Peer"
-OutFile "$dir/nsis.exe"
+  # The same script twice: silent, and showing only its progress page.
+  local shown
+  for shown in no yes; do
+    {
+      echo 'Unicode true'
+      echo 'SetCompressor zlib'
+      echo 'RequestExecutionLevel user'
+      echo 'Name "Peer"'
+      if [ "$shown" = yes ]; then
+        echo "OutFile \"$dir/nsis-window.exe\""
+        echo 'Page instfiles'
+      else
+        echo "OutFile \"$dir/nsis.exe\""
+        echo 'SilentInstall silent'
+      fi
+      cat <<NSI
 InstallDir "C:\\peer-nsis"
-SilentInstall silent
 Section
   SetOutPath "\$INSTDIR"
   File /r "$dir/product/*"
-  CreateShortCut "\$DESKTOP\\Peer.lnk" "\$INSTDIR\\peer.exe"
-  CreateShortCut "\$SMPROGRAMS\\Peer.lnk" "\$INSTDIR\\peer.exe"
+  CreateShortCut "\$DESKTOP\\Peer.lnk" "\$INSTDIR\\ZarvoF.exe"
+  CreateShortCut "\$SMPROGRAMS\\Peer.lnk" "\$INSTDIR\\ZarvoF.exe"
 SectionEnd
 NSI
-  makensis -V1 "$dir/peer.nsi" >"$dir/makensis.log"
+    } >"$dir/peer-$shown.nsi"
+    makensis -V1 "$dir/peer-$shown.nsi" >"$dir/makensis-$shown.log"
+  done
   printf '%-6s %6d files %8.1f MB   ours.exe %10d bytes   nsis.exe %10d bytes\n' "$name" \
     "$(find "$dir/product" -type f | wc -l)" "$(du -sb "$dir/product" | awk '{print $1 / 1048576}')" \
     "$(stat -c %s "$dir/ours.exe")" "$(stat -c %s "$dir/nsis.exe")"
 }
 
-# One run: appends the time to the case's file and checks the tree.
+user_folder=$WINEPREFIX/drive_c/users/$(id -un)
+link_folders=("$user_folder/Desktop" "$user_folder/AppData/Roaming/Microsoft/Windows/Start Menu/Programs")
+
+# One run: appends the time to the case's file, checks the tree and that both links were made.
 run() {
   local setup=$1 name=$2 case=$3 folder=$WINEPREFIX/drive_c/peer-$1-$2
   [ "$case" = fresh ] && rm -rf "$folder"
-  local out exe=$setup
+  local out exe=$setup link="Zarvo Lite.lnk" links
   [ "$setup" = bare ] && exe=ours
+  case "$setup" in nsis*) link=Peer.lnk ;; esac
+  for links in "${link_folders[@]}"; do rm -f "$links/$link"; done
+  # Every setup starts with its file in the page cache: the runs time the setups, not the disk.
+  cat "$work/$name/$exe.exe" >/dev/null
   out=$("$zarvo_root/scripts/wine-run" "$driver" "$setup" "$(windows "$work/$name/$exe.exe")" "C:\\peer-$setup-$name")
   case "$out" in
     failed*|"") echo "$setup $name $case: ${out:-no output}" >&2; exit 1 ;;
@@ -92,21 +115,31 @@ run() {
     head "$work/$name/diff.txt" >&2
     exit 1
   fi
-  echo "${out%% *}" >>"$work/$name/$setup-$case.ms"
-  [ "$setup" = ours ] && echo "${out##* }" >>"$work/$name/$setup-$case-enter.ms"
+  for links in "${link_folders[@]}"; do
+    [ -s "$links/$link" ] || { echo "$setup $name $case: no link $links/$link" >&2; exit 1; }
+  done
+  local total ready enter
+  read -r total ready enter <<<"$out"
+  echo "$total" >>"$work/$name/$setup-$case.ms"
+  if [ "$setup" = ours ]; then
+    echo "$ready" >>"$work/$name/$setup-$case-ready.ms"
+    echo "$enter" >>"$work/$name/$setup-$case-enter.ms"
+  fi
   return 0
 }
 
-echo "== preparing the products and both setups =="
+echo "== preparing the products and the setups =="
 for name in $products; do prepare "$name"; rm -f "$work/$name"/*.ms; done
 
-echo "== $rounds rounds, the two setups taking turns =="
+echo "== $rounds rounds, the setups taking turns =="
 for round in $(seq "$rounds"); do
   for name in $products; do
-    if [ $((round % 2)) = 1 ]; then order="ours nsis"; else order="nsis ours"; fi
+    if [ $((round % 2)) = 1 ]; then order="ours nsis nsis-window"; else order="nsis-window nsis ours"; fi
+    # Our install run without its window, on the same payload: what the window adds; before our
+    # window's run in one round, after it in the next.
+    [ $((round % 2)) = 0 ] && run bare "$name" fresh
     for setup in $order; do run "$setup" "$name" fresh; done
-    # Our install run without its window, on the same payload: what the window adds.
-    run bare "$name" fresh
+    [ $((round % 2)) = 1 ] && run bare "$name" fresh
     for setup in $order; do run "$setup" "$name" update; done
   done
   echo "round $round of $rounds done"
@@ -115,14 +148,17 @@ done
 stat_line() {  # min and median of a file of numbers
   sort -n "$1" | awk '{v[NR]=$1} END {m = NR % 2 ? v[(NR+1)/2] : (v[NR/2] + v[NR/2+1]) / 2; printf "%.0f %.0f", v[1], m}'
 }
+ratio() { awk "BEGIN {printf \"%.2f\", $1 / $2}"; }
 echo
-printf '%-6s %-7s %18s %18s %16s\n' product case "ours ms min/med" "NSIS ms min/med" "ours/NSIS min/med"
+echo "ms, min/median of the rounds; ours/NSIS as min/min and median/median"
+printf '%-6s %-7s %13s %13s %13s %13s %13s\n' product case ours "NSIS silent" "NSIS window" "ours/silent" "ours/window"
 for name in $products; do
   for case in fresh update; do
     read -r omin omed <<<"$(stat_line "$work/$name/ours-$case.ms")"
-    read -r nmin nmed <<<"$(stat_line "$work/$name/nsis-$case.ms")"
-    printf '%-6s %-7s %9s %8s %9s %8s %8.2f %7.2f\n' "$name" "$case" "$omin" "$omed" "$nmin" "$nmed" \
-      "$(awk "BEGIN {print $omin / $nmin}")" "$(awk "BEGIN {print $omed / $nmed}")"
+    read -r smin smed <<<"$(stat_line "$work/$name/nsis-$case.ms")"
+    read -r wmin wmed <<<"$(stat_line "$work/$name/nsis-window-$case.ms")"
+    printf '%-6s %-7s %13s %13s %13s %13s %13s\n' "$name" "$case" "$omin/$omed" "$smin/$smed" "$wmin/$wmed" \
+      "$(ratio "$omin" "$smin")/$(ratio "$omed" "$smed")" "$(ratio "$omin" "$wmin")/$(ratio "$omed" "$wmed")"
   done
 done
 echo
@@ -134,4 +170,9 @@ for name in $products; do
   printf '  %-6s fresh: window %s/%s, without %s/%s, window/without %.2f/%.2f\n' "$name" "$wmin" "$wmed" "$bmin" "$bmed" \
     "$(awk "BEGIN {print $wmin / $bmin}")" "$(awk "BEGIN {print $wmed / $bmed}")"
   echo "  $name update: window $(stat_line "$work/$name/ours-update-enter.ms" | tr ' ' /)"
+done
+echo
+echo "ours from process start to its window ready for Enter (ms, min/median):"
+for name in $products; do
+  echo "  $name: fresh $(stat_line "$work/$name/ours-fresh-ready.ms" | tr ' ' /), update $(stat_line "$work/$name/ours-update-ready.ms" | tr ' ' /)"
 done

@@ -4,8 +4,11 @@
 #include <gtest/gtest.h>
 
 #include "platform/Win32Error.h"
+#include <algorithm>
+#include <thread>
 #include <vector>
 
+#include "tests/support/WinTestSupport.h"
 #include "tests/toolkit/Support.h"
 #include "toolkit/Bevel.h"
 #include "toolkit/CustomControl.h"
@@ -56,27 +59,78 @@ TEST_F(PaintTest, AWindowedControlRepaintsAtOnceAndInvalidatesForLater) {
   control.SetParent(nullptr);
 }
 
-// A long run pumps between its steps without painting; what it left invalid is painted later.
-TEST_F(PaintTest, PumpingExceptPaintHandlesPostedMessagesAndLeavesThePaintForLater) {
-  TPaintCounter<TCustomControl> control(nullptr);
+// A control that notes the messages its window procedure sees.
+class TMessageNoter : public TPaintCounter<TCustomControl> {
+public:
+  using TPaintCounter::TPaintCounter;
+  std::vector<UINT> Seen;
+  void WndProc(TMessage& Message) override {
+    Seen.push_back(Message.Msg);
+    TPaintCounter::WndProc(Message);
+  }
+};
+
+struct WaitingCase {
+  const char* Case;
+  // Leaves one message of its kind waiting for the control's window; returns the message.
+  UINT (*Leave)(HWND window, std::thread& sender);
+};
+
+const UINT TestMessage = ::RegisterWindowMessageW(L"ZarvoPaintTestMessage");
+
+class PumpingExceptPaint : public testing::SharedFormTest, public ::testing::WithParamInterface<WaitingCase> {};
+
+// A long run pumps between its steps without painting: whatever waits is handled, and what the
+// run left invalid is painted later.
+TEST_P(PumpingExceptPaint, HandlesWhatWaitsAndLeavesThePaintForLater) {
+  TMessageNoter control(nullptr);
   control.SetBounds(10, 10, 100, 50);
   control.SetParent(FForm.get());
   PumpFor(100);
   const int before = control.Paints;
-  const UINT message = ::RegisterWindowMessageW(L"ZarvoPaintTestPosted");
   control.Invalidate();
-  ::PostMessageW(control.Handle(), message, 0, 0);
+  std::thread sender;
+  const UINT message = GetParam().Leave(control.Handle(), sender);
+  control.Seen.clear();
   Application().ProcessMessagesExceptPaint();
-  MSG left{};
-  EXPECT_FALSE(::PeekMessageW(&left, control.Handle(), message, message, PM_NOREMOVE))
-      << "the posted message was handled";
+  if (sender.joinable()) sender.join();
+  EXPECT_NE(std::find(control.Seen.begin(), control.Seen.end(), message), control.Seen.end()) << "handled";
   EXPECT_EQ(control.Paints, before) << "nothing painted";
   EXPECT_TRUE(::GetUpdateRect(control.Handle(), nullptr, FALSE)) << "still invalid";
   Application().ProcessMessages();
   EXPECT_EQ(control.Paints, before + 1);
   EXPECT_FALSE(::GetUpdateRect(control.Handle(), nullptr, FALSE));
+  ::KillTimer(control.Handle(), 1);
   control.SetParent(nullptr);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, PumpingExceptPaint,
+    ::testing::Values(
+        WaitingCase{"posted",
+                    [](HWND window, std::thread&) {
+                      ::PostMessageW(window, TestMessage, 0, 0);
+                      return TestMessage;
+                    }},
+        WaitingCase{"sent from another thread",
+                    [](HWND window, std::thread& sender) {
+                      sender = std::thread([window] {
+                        ::SendMessageTimeoutW(window, TestMessage, 0, 0, SMTO_NORMAL, 5000, nullptr);
+                      });
+                      // The sender waits for the reply once the message is in this thread's queue.
+                      const DWORD start = ::GetTickCount();
+                      while (!(HIWORD(::GetQueueStatus(QS_SENDMESSAGE)) & QS_SENDMESSAGE) &&
+                             ::GetTickCount() - start < 5000)
+                        ::Sleep(1);
+                      return TestMessage;
+                    }},
+        WaitingCase{"a timer that has run out",
+                    [](HWND window, std::thread&) {
+                      ::SetTimer(window, 1, USER_TIMER_MINIMUM, nullptr);
+                      ::Sleep(50);
+                      return static_cast<UINT>(WM_TIMER);
+                    }}),
+    zarvo::testing::CaseName());
 
 TEST_F(PaintTest, AWindowlessControlRepaintsAtOnceAndInvalidatesForLater) {
   TPaintCounter<TGraphicControl> control(nullptr);
