@@ -44,7 +44,7 @@ struct ModuleTraits {
 class TProfileStartup : public ui::TStartup {
 public:
   std::vector<std::wstring> Arguments() const override { return {}; }
-  void TakeLock(bool) override {}
+  bool TakeLock(bool) override { return true; }
   void SetThreadLocale() override {}
   std::uint16_t ReadOemCodePage() override { return 437; }
 };
