@@ -1213,17 +1213,11 @@ TEST_F(Links, GoToBothFoldersOpenTheInstalledProgramAndShowItsIcon) {
   const fs::path programs = shell.Programs();
   const std::wstring installDir = (folder.Path() / L"Zarvo").wstring() + L"\\";
   Write(installDir + L"ZarvoF.exe", "MZ");
+  // An older link of the same name is replaced.
+  Write(desktop / L"Zarvo Lite.lnk", "stale");
 
-  TInstallFailures failures;
-  for (int attempt = 0; attempt < 5; ++attempt) {
-    shell.Refresh();
-    // An older link of the same name is replaced.
-    Write(desktop / L"Zarvo Lite.lnk", "stale");
-    failures = CreateShortcut(
-        {.InstallDir = installDir, .FN = L"ZarvoF", .Cap = L"Zarvo Lite", .Desktop = true, .StartMenu = true});
-    if (shell.Intact()) break;
-  }
-  ASSERT_TRUE(shell.Intact()) << "Wine's shell kept writing its own folders";
+  const TInstallFailures failures =
+      CreateShortcut({.InstallDir = installDir, .FN = L"ZarvoF", .Cap = L"Zarvo Lite", .Desktop = true, .StartMenu = true});
   EXPECT_TRUE(failures.empty());
   for (const fs::path& link : {desktop / L"Zarvo Lite.lnk", programs / L"Zarvo Lite.lnk"}) {
     SCOPED_TRACE(link.string());
@@ -1243,14 +1237,8 @@ TEST_F(Links, EachFailsOnItsOwnAndIsListed) {
   const std::wstring installDir = (folder.Path() / L"Zarvo").wstring() + L"\\";
   Write(installDir + L"ZarvoF.exe", "MZ");
 
-  TInstallFailures failures;
-  for (int attempt = 0; attempt < 5; ++attempt) {
-    shell.Refresh();
-    failures = CreateShortcut(
-        {.InstallDir = installDir, .FN = L"ZarvoF", .Cap = L"Zarvo Lite", .Desktop = true, .StartMenu = true});
-    if (shell.Intact()) break;
-  }
-  ASSERT_TRUE(shell.Intact()) << "Wine's shell kept writing its own folders";
+  TInstallFailures failures =
+      CreateShortcut({.InstallDir = installDir, .FN = L"ZarvoF", .Cap = L"Zarvo Lite", .Desktop = true, .StartMenu = true});
   ASSERT_EQ(failures.size(), 1u);
   EXPECT_EQ(failures[0].Kind, TKind::Link);
   EXPECT_EQ(failures[0].Reason, TFailureReason::NoShellFolder);

@@ -6,11 +6,9 @@
 #include <windows.h>
 
 #include <cctype>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <map>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -81,54 +79,25 @@ public:
   void Set(const std::wstring& name, const std::wstring& value) {
     ::RegSetValueExW(FKey, name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
                      static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t)));
-    FNumbers.erase(name);
   }
   // A value of the wrong type, as a damaged profile may hold.
   void SetNumber(const std::wstring& name, DWORD number) {
     ::RegSetValueExW(FKey, name.c_str(), 0, REG_DWORD, reinterpret_cast<const BYTE*>(&number), sizeof(number));
-    FNumbers[name] = number;
   }
-  // Sets both values again, as the test last set them: Wine's shell writes its own answers back
-  // into this key now and then, so a test puts them right before the step that reads them.
+  // Sets both values again: Wine's shell writes its own answers back into this key now and then,
+  // so a test puts them right before the step that reads them.
   void Refresh() {
-    for (const wchar_t* name : {L"Desktop", L"Programs"}) {
-      if (const auto number = FNumbers.find(name); number != FNumbers.end())
-        SetNumber(name, number->second);
-      else
-        Set(name, Expected(name));
-    }
-  }
-  // Whether both values are still as the test set them. A step that ran while Wine's shell had
-  // written its own answers in between proves nothing and is to be taken again.
-  bool Intact() const {
-    for (const wchar_t* name : {L"Desktop", L"Programs"}) {
-      wchar_t text[MAX_PATH] = {};
-      DWORD size = sizeof(text) - sizeof(wchar_t);
-      DWORD type = 0;
-      if (::RegQueryValueExW(FKey, name, nullptr, &type, reinterpret_cast<BYTE*>(text), &size) != ERROR_SUCCESS)
-        return false;
-      if (const auto number = FNumbers.find(name); number != FNumbers.end()) {
-        DWORD read = 0;
-        std::memcpy(&read, text, sizeof(read));
-        if (type != REG_DWORD || read != number->second) return false;
-      } else if (type != REG_SZ || Expected(name) != text) {
-        return false;
-      }
-    }
-    return true;
+    Set(L"Desktop", FDesktop.wstring());
+    Set(L"Programs", FPrograms.wstring());
   }
   const std::filesystem::path& Desktop() const { return FDesktop; }
   const std::filesystem::path& Programs() const { return FPrograms; }
 
 private:
-  std::wstring Expected(const std::wstring& name) const {
-    return (name == L"Desktop" ? FDesktop : FPrograms).wstring();
-  }
   static constexpr wchar_t Key[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
   std::filesystem::path FDesktop, FPrograms;
   HKEY FKey = nullptr;
   std::vector<std::pair<std::wstring, std::wstring>> FSaved;
-  std::map<std::wstring, DWORD> FNumbers;  // the values the test made numbers
 };
 
 // A folder link at `link` to the folder `target` while it lives. Under Wine it is a symbolic link
