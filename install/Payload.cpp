@@ -17,7 +17,7 @@ constexpr char OpenFailure[] = "Cannot open the setup's contents: ";
 }  // namespace
 
 MissingManifestError::MissingManifestError()
-    : std::runtime_error(std::string(OpenFailure) + "it holds no install manifest (entry \"list\")") {}
+    : TError(std::string(OpenFailure) + "it holds no install manifest (entry \"list\")") {}
 
 void ReadPayloadDirectory(TPayload& payload) {
   payload.ArchiveContent.clear();
@@ -39,7 +39,7 @@ void OpenPayload(TPayload& payload, HMODULE module) {
   } catch (const MissingManifestError&) {
     throw;
   } catch (const std::exception& error) {
-    throw std::runtime_error(OpenFailure + std::string(error.what()));
+    throw TError(OpenFailure + std::string(error.what()));
   }
   payload.Opened = true;
 }

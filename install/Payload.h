@@ -5,8 +5,8 @@
 #include <windows.h>
 
 #include <memory>
-#include <stdexcept>
 
+#include "base/Error.h"
 #include "install/LocaleNameComparer.h"
 #include "payload/Archive.h"
 #include "payload/Manifest.h"
@@ -14,7 +14,7 @@
 namespace zarvo::install {
 
 // The payload holds no entry "list": there is nothing it could install.
-class MissingManifestError : public std::runtime_error {
+class MissingManifestError : public TError {
  public:
   MissingManifestError();
 };
@@ -44,7 +44,7 @@ void SelectLines(const TPayload& payload, payload::ManifestLines& lines, std::u1
 
 // Opens the resource "MAIN" of type "EXEFILE" of `module` (nullptr: the program's own), reads its
 // directory and loads the manifest "list" into FileList. A missing resource, a malformed archive,
-// a manifest that does not inflate or a payload without one throws std::runtime_error (or
+// a manifest that does not inflate or a payload without one throws TError (or
 // MissingManifestError) whose text is "Cannot open the setup's contents: " and the reason; what
 // was built before the failing step stays.
 void OpenPayload(TPayload& payload, HMODULE module = nullptr);

@@ -64,12 +64,12 @@ class InflateSession {
 }  // namespace
 
 MalformedArchiveError::MalformedArchiveError(std::int64_t offset, const std::string& problem)
-    : std::runtime_error("malformed payload archive at offset " + std::to_string(offset) + ": " +
+    : TError("malformed payload archive at offset " + std::to_string(offset) + ": " +
                          problem),
       offset_(offset) {}
 
 void ArchiveStream::Seek(std::int64_t position) {
-  if (position < 0) throw std::out_of_range("negative archive stream position");
+  if (position < 0) throw TError("negative archive stream position");
   position_ = position;
 }
 
@@ -88,7 +88,7 @@ std::size_t ArchiveStream::Read(std::span<std::uint8_t> buffer) {
 }
 
 void MemoryOutputStream::SetPosition(std::int64_t position) {
-  if (position < 0) throw std::out_of_range("negative output stream position");
+  if (position < 0) throw TError("negative output stream position");
   position_ = position;
 }
 

@@ -6,11 +6,11 @@
 #include <cstdint>
 #include <functional>
 #include <span>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "base/Error.h"
 #include "payload/DateTime.h"
 #include "payload/NameComparer.h"
 #include "payload/NameIndex.h"
@@ -29,7 +29,7 @@ struct TFileItem {
 
 // The container's bytes contradict its format; Offset() is where the faulty entry starts
 // (for an entry's data, where its zlib stream starts). The text is UTF-8 and names the offset.
-class MalformedArchiveError : public std::runtime_error {
+class MalformedArchiveError : public TError {
  public:
   MalformedArchiveError(std::int64_t offset, const std::string& problem);
   std::int64_t Offset() const { return offset_; }
@@ -41,9 +41,9 @@ class MalformedArchiveError : public std::runtime_error {
 // An entry's zlib stream is bad. The text is zlib's text for the failure ("data error"), then a
 // colon and the detail: zlib's own message ("incorrect data check") or, for a stream that yields
 // fewer or more bytes than the entry's size, which; those count as data errors.
-class InflateError : public std::runtime_error {
+class InflateError : public TError {
  public:
-  using std::runtime_error::runtime_error;
+  using TError::TError;
 };
 
 // A read-only, seekable stream over bytes that someone else owns (the locked resource or a
@@ -55,7 +55,7 @@ class ArchiveStream {
 
   std::int64_t Size() const { return static_cast<std::int64_t>(bytes_.size()); }
   std::int64_t Position() const { return position_; }
-  // Any position from 0 on, also past the end; a negative one throws std::out_of_range.
+  // Any position from 0 on, also past the end; a negative one throws TError.
   void Seek(std::int64_t position);
   // Copies up to buffer.size() bytes from the position on and advances past them.
   std::size_t Read(std::span<std::uint8_t> buffer);
@@ -86,7 +86,7 @@ class MemoryOutputStream final : public OutputStream {
  public:
   std::int64_t Size() const override { return static_cast<std::int64_t>(bytes_.size()); }
   std::int64_t Position() const override { return position_; }
-  // Negative positions throw std::out_of_range.
+  // Negative positions throw TError.
   void SetPosition(std::int64_t position) override;
   void Write(std::span<const std::uint8_t> bytes) override;
   // An empty stream at position 0 takes the buffer over, so an extraction into memory holds

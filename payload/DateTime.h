@@ -4,7 +4,8 @@
 
 #include <cstdint>
 #include <ctime>
-#include <stdexcept>
+
+#include "base/Error.h"
 
 namespace zarvo::payload {
 
@@ -25,9 +26,9 @@ struct DateTimeFields {
 };
 
 // Fields that name no calendar moment, or a DOS date-time that is not valid.
-class InvalidDateTimeError : public std::runtime_error {
+class InvalidDateTimeError : public TError {
  public:
-  using std::runtime_error::runtime_error;
+  using TError::TError;
 };
 
 // The calendar fields of a moment (seconds since 1970) in this machine's local time, to the

@@ -5,20 +5,20 @@
 #include <cstddef>
 #include <functional>
 #include <memory>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "base/Error.h"
 #include "payload/NameComparer.h"
 #include "payload/NameIndex.h"
 
 namespace zarvo::payload {
 
 // A manifest line the checker refuses; the text names the line and the reason.
-class ManifestLineRefused : public std::runtime_error {
+class ManifestLineRefused : public TError {
  public:
-  using std::runtime_error::runtime_error;
+  using TError::TError;
 };
 
 // The checks of the lines themselves: a refusal throws ManifestLineRefused, a warning goes to

@@ -2,8 +2,9 @@
 #include "payload/NameIndex.h"
 
 #include <algorithm>
-#include <stdexcept>
 #include <utility>
+
+#include "base/Error.h"
 
 namespace zarvo::payload {
 namespace {
@@ -21,7 +22,7 @@ std::uint64_t HashOf(std::string_view key) {
 }  // namespace
 
 NameIndex::NameIndex(std::shared_ptr<const NameComparer> comparer) : comparer_(std::move(comparer)) {
-  if (!comparer_) throw std::invalid_argument("a name index needs a comparer");
+  if (!comparer_) throw TError("a name index needs a comparer");
 }
 
 NameIndex::NameIndex(std::shared_ptr<const NameComparer> comparer, std::span<const std::u16string> names)

@@ -35,7 +35,7 @@ std::wstring SystemMessage(DWORD code) {
 }
 
 Win32Error::Win32Error(std::string_view call, DWORD code)
-    : std::runtime_error(Describe(call, code)), FCode(code) {}
+    : TError(Describe(call, code)), FCode(code) {}
 
 void ThrowLastError(std::string_view call) { throw Win32Error(call, ::GetLastError()); }
 

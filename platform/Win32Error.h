@@ -3,13 +3,14 @@
 
 #include <windows.h>
 
-#include <stdexcept>
 #include <string>
 #include <string_view>
 
+#include "base/Error.h"
+
 namespace zarvo::platform {
 
-class Win32Error : public std::runtime_error {
+class Win32Error : public TError {
 public:
   // The text is UTF-8: "<call>: <system message> (error <code>)".
   Win32Error(std::string_view call, DWORD code);

@@ -4,14 +4,14 @@
 #include <windows.h>
 
 #include <algorithm>
-#include <stdexcept>
 
+#include "base/Error.h"
 #include "platform/Text.h"
 
 namespace zarvo::toolkit {
 
 void ThrowComponentError(std::wstring_view name, std::wstring_view problem) {
-  throw std::runtime_error(platform::ToUtf8(std::wstring(problem) + L": \"" + std::wstring(name) + L"\""));
+  throw TError(platform::ToUtf8(std::wstring(problem) + L": \"" + std::wstring(name) + L"\""));
 }
 
 TComponent::TComponent(TComponent* AOwner) : FOwner(AOwner) {
@@ -65,7 +65,7 @@ TComponent* TComponent::FindComponent(std::wstring_view name) const {
 
 void TComponent::InsertComponent(std::unique_ptr<TComponent> component) {
   if (!component || component->FOwner != this)
-    throw std::logic_error("InsertComponent: the component was made for another owner");
+    throw TError("InsertComponent: the component was made for another owner");
   FOwned.push_back(std::move(component));
 }
 

@@ -6,6 +6,7 @@
 
 #include <utility>
 
+#include "base/Error.h"
 #include "toolkit/Accelerator.h"
 #include "toolkit/Application.h"
 #include "toolkit/FlagScope.h"
@@ -28,7 +29,7 @@ TControl::~TControl() {
 void TControl::SetParent(TWinControl* AParent) {
   if (AParent == FParent) return;
   for (const TControl* up = AParent; up; up = up->Parent()) {
-    if (up == this) throw std::logic_error("a control cannot be its own parent");
+    if (up == this) throw TError("a control cannot be its own parent");
   }
   // Leave and exit handlers run as the control leaves its parent; they may destroy either.
   TWeakRef self(this);

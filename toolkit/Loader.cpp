@@ -22,7 +22,7 @@ std::wstring Trimmed(std::wstring_view text) {
 }  // namespace
 
 TDescriptionError::TDescriptionError(int line, std::wstring_view problem)
-    : std::runtime_error(platform::ToUtf8(L"window description, line " + platform::FromUtf8(std::to_string(line)) + L": " + std::wstring(problem))),
+    : TError(platform::ToUtf8(L"window description, line " + platform::FromUtf8(std::to_string(line)) + L": " + std::wstring(problem))),
       FLine(line) {}
 
 // ---- values
@@ -237,7 +237,7 @@ void TClassRegistry::RegisterClass(std::wstring_view name, std::wstring_view bas
 void TClassRegistry::RegisterProperty(std::wstring_view className, std::wstring_view property, TPropertySetter setter) {
   auto found = FClasses.find(className);
   if (found == FClasses.end())
-    throw std::logic_error("property for an unregistered class " + platform::ToUtf8(className));
+    throw TError("property for an unregistered class " + platform::ToUtf8(className));
   found->second.Properties[std::wstring(property)] = std::move(setter);
 }
 

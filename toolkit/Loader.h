@@ -28,12 +28,12 @@
 #include <initializer_list>
 #include <map>
 #include <memory>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
+#include "base/Error.h"
 #include "toolkit/Component.h"
 #include "toolkit/Form.h"
 #include "toolkit/Graphics.h"
@@ -44,7 +44,7 @@ namespace zarvo::toolkit {
 inline constexpr int DesignPixelsPerInch = 120;
 
 // A description that cannot be loaded: the line and what is wrong with it.
-class TDescriptionError : public std::runtime_error {
+class TDescriptionError : public TError {
 public:
   TDescriptionError(int line, std::wstring_view problem);
   int Line() const { return FLine; }

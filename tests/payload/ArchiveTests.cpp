@@ -57,7 +57,7 @@ TEST(ArchiveStreamTest, ReadsPastTheEndReturnFewerBytes) {
   stream.Seek(100);
   EXPECT_EQ(stream.Read(buffer), 0u);
   EXPECT_TRUE(stream.ReadInPlace(3).empty());
-  EXPECT_THROW(stream.Seek(-1), std::out_of_range);
+  EXPECT_THROW(stream.Seek(-1), zarvo::TError);
 }
 
 TEST(LoadArchiveIndexTest, ReadsEveryEntryToTheExactEndWithItsFieldValues) {
