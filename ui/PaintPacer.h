@@ -9,9 +9,20 @@
 
 namespace zarvo::ui {
 
+// A steady clock over the system's performance counter. The library's steady_clock would bring
+// the threads library's clock code into the program for this one call.
+struct TTickClock {
+  using duration = std::chrono::microseconds;
+  using rep = duration::rep;
+  using period = duration::period;
+  using time_point = std::chrono::time_point<TTickClock>;
+  static constexpr bool is_steady = true;
+  static time_point now() noexcept;
+};
+
 class TPaintPacer {
 public:
-  using TClock = std::chrono::steady_clock;
+  using TClock = TTickClock;
   using TNow = std::function<TClock::time_point()>;
   // Ten pictures a second: the box still looks live, and no name stays on it much longer.
   static constexpr std::chrono::milliseconds Interval{100};

@@ -77,5 +77,19 @@ INSTANTIATE_TEST_SUITE_P(
         AfterFirstCase{"empty again before any speed", 0, {1ms, 0, false}}),
     zarvo::testing::CaseName());
 
+// The clock counts in microseconds: a sleep of 50 ms reads as tens of milliseconds, never as
+// seconds or nothing (a unit slip would show here), and it never goes back.
+TEST(TickClock, AdvancesInStepWithTheSystemsTime) {
+  const TClock::time_point before = TClock::now();
+  const ULONGLONG systemBefore = ::GetTickCount64();
+  ::Sleep(50);
+  const TClock::time_point after = TClock::now();
+  const auto systemElapsed = std::chrono::milliseconds(::GetTickCount64() - systemBefore);
+  EXPECT_GE(after - before, 40ms);
+  EXPECT_LE(after - before, systemElapsed + 20ms);
+  EXPECT_LE(TClock::now() - after, 1s);
+  EXPECT_GE(TClock::now(), after);
+}
+
 }  // namespace
 }  // namespace zarvo::ui
