@@ -389,39 +389,4 @@ void TEwCustomCheck::PaintMarkPicture() {
   CopyPicture(Enabled() ? MarkPictureName(VGlyph) : BoxPictureName(VFlat, VRound, false));
 }
 
-// ---- stored descriptions
-
-void RegisterEwCheckBox(TClassRegistry& Classes) {
-  using V = const TPropertyValue&;
-  using C = TLoadContext&;
-  using Box = TEwCustomCheck;
-  Classes.RegisterClass(L"TEwCustomCheck", L"TCustomControl");
-  Classes.RegisterClass<TEwCheckBox>(L"TEwCheckBox", L"TEwCustomCheck");
-  const wchar_t* name = L"TEwCheckBox";
-  Classes.RegisterProperty<Box>(name, L"Transparent", [](Box& c, V v, C) { c.SetTransparent(v.AsBoolean()); });
-  Classes.RegisterProperty<Box>(name, L"ShowFocused", [](Box& c, V v, C) { c.SetShowFocused(v.AsBoolean()); });
-  Classes.RegisterProperty<Box>(name, L"Flat", [](Box& c, V v, C) { c.SetFlat(v.AsBoolean()); });
-  Classes.RegisterProperty<Box>(name, L"Round", [](Box& c, V v, C) { c.SetRound(v.AsBoolean()); });
-  Classes.RegisterProperty<Box>(name, L"Hot", [](Box& c, V v, C) { c.SetHot(v.AsBoolean()); });
-  Classes.RegisterProperty<Box>(name, L"HotColor", [](Box& c, V v, C) { c.SetHotColor(v.AsColor()); });
-  Classes.RegisterProperty<Box>(name, L"OnMouseEnter", [](Box& c, V v, C x) {
-    c.SetOnMouseEnter(x.FindHandler<TNotifyEvent>(v));
-  });
-  Classes.RegisterProperty<Box>(name, L"OnMouseExit", [](Box& c, V v, C x) {
-    c.SetOnMouseExit(x.FindHandler<TNotifyEvent>(v));
-  });
-  Classes.RegisterProperty<Box>(name, L"Checked", [](Box& c, V v, C) { c.SetChecked(v.AsBoolean()); });
-  Classes.RegisterProperty<Box>(name, L"Alignment", [](Box& c, V v, C) {
-    c.SetAlignment(v.AsEnum<TAlignment>(
-        {{L"taLeftJustify", taLeftJustify}, {L"taRightJustify", taRightJustify}, {L"taCenter", taCenter}}));
-  });
-  Classes.RegisterProperty<Box>(name, L"Glyph", [](Box& c, V v, C) {
-    c.SetGlyph(v.AsEnum<TImageType>({{L"igCheck", igCheck}, {L"igCross", igCross}, {L"igRound", igRound}}));
-  });
-  Classes.RegisterProperty<Box>(name, L"Style", [](Box& c, V v, C) {
-    c.SetStyle(v.AsEnum<TMargine>({{L"bmNone", bmNone}, {L"bmLowered", bmLowered}, {L"bmRaised", bmRaised}}));
-  });
-  Classes.RegisterProperty<Box>(name, L"Color", [](Box& c, V v, C) { c.SetColor(v.AsColor()); });
-}
-
 }  // namespace zarvo::controls

@@ -9,7 +9,6 @@
 
 #include "toolkit/CustomControl.h"
 #include "toolkit/Graphics.h"
-#include "toolkit/Loader.h"
 #include "toolkit/Types.h"
 
 namespace zarvo::controls {
@@ -135,8 +134,5 @@ public:
   using TEwCustomCheck::TEwCustomCheck;
   std::wstring_view ClassName() const override { return L"TEwCheckBox"; }
 };
-
-// Registers TEwCustomCheck and TEwCheckBox with the check box's stored-form properties.
-void RegisterEwCheckBox(toolkit::TClassRegistry& Classes);
 
 }  // namespace zarvo::controls

@@ -35,12 +35,4 @@ void TGroupPanel::GetAccessibleInfo(TAccessibleInfo& Info) const {
   Info.Role = ROLE_SYSTEM_GROUPING;
 }
 
-void RegisterGroupPanel(TClassRegistry& Classes) {
-  Classes.RegisterClass<TGroupPanel>(L"TGroupPanel", L"TPanel");
-  Classes.RegisterProperty<TGroupPanel>(L"TGroupPanel", L"Enabled",
-                                        [](TGroupPanel& c, const TPropertyValue& v, TLoadContext&) {
-                                          c.SetEnabled(v.AsBoolean());
-                                        });
-}
-
 }  // namespace zarvo::controls

@@ -4,7 +4,6 @@
 
 #include <string_view>
 
-#include "toolkit/Loader.h"
 #include "toolkit/Panel.h"
 
 namespace zarvo::controls {
@@ -24,8 +23,5 @@ public:
   // A grouping of the controls inside it.
   void GetAccessibleInfo(toolkit::TAccessibleInfo& Info) const override;
 };
-
-// Registers TGroupPanel and its Enabled property, which cascades.
-void RegisterGroupPanel(toolkit::TClassRegistry& Classes);
 
 }  // namespace zarvo::controls

@@ -36,10 +36,4 @@ void TLink::GetAccessibleInfo(TAccessibleInfo& Info) const {
   Info.DefaultAction = L"Jump";
 }
 
-void RegisterLink(TClassRegistry& Classes) {
-  Classes.RegisterClass<TLink>(L"TLink", L"TLabel");
-  Classes.RegisterProperty<TLink>(L"TLink", L"Link",
-                                  [](TLink& c, const TPropertyValue& v, TLoadContext&) { c.SetLink(v.AsString()); });
-}
-
 }  // namespace zarvo::controls

@@ -6,7 +6,6 @@
 #include <string_view>
 
 #include "toolkit/Label.h"
-#include "toolkit/Loader.h"
 
 namespace zarvo::controls {
 
@@ -32,8 +31,5 @@ protected:
 private:
   std::wstring fLink;
 };
-
-// Registers TLink and its Link property.
-void RegisterLink(toolkit::TClassRegistry& Classes);
 
 }  // namespace zarvo::controls

@@ -77,23 +77,4 @@ void TSB::GetAccessibleInfo(TAccessibleInfo& Info) const {
   if (FsbType == sbOk) Info.State |= STATE_SYSTEM_DEFAULT;
 }
 
-void RegisterSB(TClassRegistry& Classes) {
-  using V = const TPropertyValue&;
-  using C = TLoadContext&;
-  Classes.RegisterClass<TSB>(L"TSB", L"TSpeedButton");
-  const wchar_t* name = L"TSB";
-  Classes.RegisterProperty<TSB>(name, L"MyStyle", [](TSB& c, V v, C) { c.SetMyStyle(v.AsBoolean()); });
-  Classes.RegisterProperty<TSB>(name, L"ModalResult", [](TSB& c, V v, C) { c.SetModalResult(v.AsInteger()); });
-  Classes.RegisterProperty<TSB>(name, L"sbType", [](TSB& c, V v, C) {
-    c.SetSbType(v.AsEnum<TsbType>({{L"sbNone", sbNone}, {L"sbOk", sbOk}, {L"sbCancel", sbCancel}}));
-  });
-  Classes.RegisterProperty<TSB>(name, L"Cancel", [](TSB& c, V v, C) { c.SetCancel(v.AsBoolean()); });
-  Classes.RegisterProperty<TSB>(name, L"ResName", [](TSB& c, V v, C) {
-    int number = v.AsInteger();
-    if (number < 0 || number > 255) v.Fail(L"ResName takes a number from 0 to 255");
-    c.SetResName(static_cast<std::uint8_t>(number));
-  });
-  Classes.RegisterProperty<TSB>(name, L"ResPict", [](TSB& c, V v, C) { c.SetResPict(v.AsName()); });
-}
-
 }  // namespace zarvo::controls

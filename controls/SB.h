@@ -7,7 +7,6 @@
 #include <string>
 #include <string_view>
 
-#include "toolkit/Loader.h"
 #include "toolkit/SpeedButton.h"
 
 namespace zarvo::controls {
@@ -57,8 +56,5 @@ private:
   std::wstring FResPict;
   int FModalResult = 0;
 };
-
-// Registers TSB and the button's stored-form properties.
-void RegisterSB(toolkit::TClassRegistry& Classes);
 
 }  // namespace zarvo::controls

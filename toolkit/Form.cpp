@@ -156,11 +156,6 @@ void TForm::SetMessageHandler(UINT message, TMessageHandler handler) {
     FMessageHandlers.erase(message);
 }
 
-const std::any* TForm::FindHandler(std::wstring_view name) const {
-  auto found = FHandlers.find(name);
-  return found == FHandlers.end() ? nullptr : &found->second;
-}
-
 void TForm::DialogKey(TMessage& Message) {
   WORD key = static_cast<WORD>(Message.WParam);
   if (key == VK_TAB) {

@@ -4,7 +4,6 @@
 // its own window messages.
 #pragma once
 
-#include <any>
 #include <map>
 #include <memory>
 #include <string>
@@ -46,13 +45,6 @@ public:
   // pass the message on with DefaultHandler.
   void SetMessageHandler(UINT message, TMessageHandler handler);
 
-  // Event handlers by name, for stored descriptions ("OnClick = SB1Click").
-  template <class Handler>
-  void DeclareHandler(std::wstring_view name, Handler handler) {
-    FHandlers[std::wstring(name)] = std::move(handler);
-  }
-  const std::any* FindHandler(std::wstring_view name) const;
-
   RECT ClientRect() const override;
   void SetClientSize(int width, int height) override;
   void WndProc(TMessage& Message) override;
@@ -81,7 +73,6 @@ private:
   TWinControl* FActiveControl = nullptr;
   bool FActivated = false;
   std::map<UINT, TMessageHandler> FMessageHandlers;
-  std::map<std::wstring, std::any, std::less<>> FHandlers;
 };
 
 // A form owned by the caller, with OnCreate already run.

@@ -1,40 +1,11 @@
 // Colour resolution and shift states.
 #include "toolkit/Types.h"
 
-#include <array>
-#include <utility>
-
 namespace zarvo::toolkit {
 
 COLORREF ColorToRGB(TColor color) {
   if ((color & 0xFF000000) == clSystemColor) return ::GetSysColor(static_cast<int>(color & 0xFF));
   return color & 0x00FFFFFF;
-}
-
-bool ColorFromName(std::wstring_view name, TColor& color) {
-  static constexpr std::array<std::pair<std::wstring_view, TColor>, 27> names{{
-      {L"clScrollBar", clScrollBar}, {L"clWindow", clWindow},
-      {L"clWindowText", clWindowText}, {L"clHighlight", clHighlight},
-      {L"clHighlightText", clHighlightText}, {L"clBtnFace", clBtnFace},
-      {L"clBtnShadow", clBtnShadow}, {L"clGrayText", clGrayText},
-      {L"clBtnText", clBtnText}, {L"clBtnHighlight", clBtnHighlight},
-      {L"cl3DDkShadow", cl3DDkShadow}, {L"cl3DLight", cl3DLight},
-      {L"clInfoText", clInfoText}, {L"clInfoBk", clInfoBk},
-      {L"clBlack", clBlack}, {L"clMaroon", clMaroon},
-      {L"clGreen", clGreen}, {L"clNavy", clNavy},
-      {L"clGray", clGray}, {L"clSilver", clSilver},
-      {L"clRed", clRed}, {L"clLime", clLime},
-      {L"clYellow", clYellow}, {L"clBlue", clBlue},
-      {L"clFuchsia", clFuchsia}, {L"clWhite", clWhite},
-      {L"clSystemColor", clSystemColor},
-  }};
-  for (const auto& [known, value] : names) {
-    if (known == name) {
-      color = value;
-      return true;
-    }
-  }
-  return false;
 }
 
 TShiftState ShiftStateFromMouse(WPARAM keys) {

@@ -49,8 +49,6 @@ inline constexpr TColor clWhite = 0xFFFFFF;
 
 // The RGB value of a colour, system colours resolved through GetSysColor.
 COLORREF ColorToRGB(TColor color);
-// "clBtnFace" -> clBtnFace; false for a name it does not know.
-bool ColorFromName(std::wstring_view name, TColor& color);
 
 // A mouse cursor: crDefault leaves the choice to the window under the pointer.
 using TCursor = int;

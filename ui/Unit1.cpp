@@ -7,14 +7,12 @@
 #include <cmath>
 #include <exception>
 
-#include "controls/Controls.h"
 #include "controls/ShellOpen.h"
 #include "install/InstallFolder.h"
 #include "install/Leftovers.h"
 #include "install/Shortcuts.h"
 #include "platform/Text.h"
 #include "toolkit/Application.h"
-#include "toolkit/Loader.h"
 #include "toolkit/Messages.h"
 #include "ui/ClosingNote.h"
 #include "ui/FolderBrowser.h"
@@ -40,16 +38,6 @@ bool IsUpdateSwitch(const std::wstring& argument) {
   return lower == UpdateSwitch;
 }
 
-const TClassRegistry& SetupClasses() {
-  static const TClassRegistry classes = [] {
-    TClassRegistry registry = StandardClasses();
-    controls::RegisterControls(registry);
-    registry.RegisterClass(L"TZarSetup", L"TForm");
-    return registry;
-  }();
-  return classes;
-}
-
 }  // namespace
 
 std::wstring FolderBoxText(const std::wstring& chosenPath) { return chosenPath + L"\\ZarvoNew\\"; }
@@ -61,48 +49,13 @@ int CentredStart(int room, int size) {
 
 TZarSetup::TZarSetup(TComponent* AOwner, TStartup& startup, const TSetupOptions& options)
     : TForm(AOwner), FStartup(startup), FPayloadModule(options.PayloadModule) {
-  DeclareHandlers();
-  LoadDescription(*this, ZarSetupDescription, SetupClasses(), {.PixelsPerInch = options.PixelsPerInch});
-  FindControls();
+  TLayoutBuilder layout(*this, options.PixelsPerInch);
+  BuildLayout(layout);
   // The folder box and the progress bar are the system's own, which cannot see the windowless
   // labels above them: each label names its control for screen readers.
   Label3->SetFocusControl(Edit1);
   Label13->SetFocusControl(PB);
   SetMessageHandler(WM_SETUP_ACTIVATE, [this](TMessage& m) { Activ(m); });
-}
-
-void TZarSetup::DeclareHandlers() {
-  DeclareHandler<TNotifyEvent>(L"FormCreate", [this](TObject* s) { FormCreate(s); });
-  DeclareHandler<TNotifyEvent>(L"FormActivate", [this](TObject* s) { FormActivate(s); });
-  DeclareHandler<TNotifyEvent>(L"SB1Click", [this](TObject* s) { SB1Click(s); });
-  DeclareHandler<TNotifyEvent>(L"SpeedButton1Click", [this](TObject* s) { SpeedButton1Click(s); });
-  DeclareHandler<TNotifyEvent>(L"Link1Click", [this](TObject* s) { Link1Click(s); });
-  DeclareHandler<TNotifyEvent>(L"cbLangChange", [this](TObject* s) { cbLangChange(s); });
-}
-
-void TZarSetup::FindControls() {
-  Panel3 = &Component<TPanel>(L"Panel3");
-  Label13 = &Component<TLabel>(L"Label13");
-  Label1 = &Component<TLabel>(L"Label1");
-  PB = &Component<TProgressBar>(L"PB");
-  GP = &Component<controls::TGroupPanel>(L"GP");
-  Panel1 = &Component<TPanel>(L"Panel1");
-  SB1 = &Component<controls::TSB>(L"SB1");
-  Bevel3 = &Component<TBevel>(L"Bevel3");
-  Panel6 = &Component<TPanel>(L"Panel6");
-  Label7 = &Component<TLabel>(L"Label7");
-  Panel4 = &Component<TPanel>(L"Panel4");
-  Label3 = &Component<TLabel>(L"Label3");
-  Label4 = &Component<TLabel>(L"Label4");
-  Edit1 = &Component<TEdit>(L"Edit1");
-  Bevel1 = &Component<TBevel>(L"Bevel1");
-  Link1 = &Component<controls::TLink>(L"Link1");
-  Bevel2 = &Component<TBevel>(L"Bevel2");
-  cbLang = &Component<TComboBox>(L"cbLang");
-  cbDesktop = &Component<controls::TEwCheckBox>(L"cbDesktop");
-  cbStart = &Component<controls::TEwCheckBox>(L"cbStart");
-  cbForce = &Component<controls::TEwCheckBox>(L"cbForce");
-  SB2 = &Component<controls::TSB>(L"SB2");
 }
 
 void TZarSetup::FormCreate(TObject*) {

@@ -14,6 +14,7 @@
 #include "toolkit/Edit.h"
 #include "toolkit/Form.h"
 #include "toolkit/Label.h"
+#include "toolkit/LayoutBuilder.h"
 #include "toolkit/Panel.h"
 #include "toolkit/ProgressBar.h"
 #include "ui/Startup.h"
@@ -27,12 +28,12 @@ struct TSetupOptions {
 
 class TZarSetup : public toolkit::TForm {
 public:
-  // Loads the window's stored description; CreateForm then runs FormCreate, which takes the lock
-  // through `startup` (or ends the program there).
+  // Builds the window from its description (ZarSetup.layout); CreateForm then runs FormCreate,
+  // which takes the lock through `startup` (or ends the program there).
   TZarSetup(toolkit::TComponent* AOwner, TStartup& startup, const TSetupOptions& options = {});
   std::wstring_view ClassName() const override { return L"TZarSetup"; }
 
-  // The controls, owned by the window and made by its description.
+  // The controls, owned by the window and made by its description, which sets each of these.
   toolkit::TPanel* Panel3 = nullptr;
   toolkit::TLabel* Label13 = nullptr;
   toolkit::TLabel* Label1 = nullptr;
@@ -87,8 +88,8 @@ public:
   toolkit::TMemo* Note() const { return FNote; }
 
 private:
-  void DeclareHandlers();
-  void FindControls();
+  // Compiled from ZarSetup.layout at build time.
+  void BuildLayout(toolkit::TLayoutBuilder& Layout);
 
   TStartup& FStartup;
   HMODULE FPayloadModule;
@@ -99,9 +100,6 @@ private:
   install::TInstallFailures FFailures;
   toolkit::TMemo* FNote = nullptr;
 };
-
-// The window's stored description.
-extern const wchar_t* const ZarSetupDescription;
 
 // What the folder box receives for a folder chosen in the browser.
 std::wstring FolderBoxText(const std::wstring& chosenPath);

@@ -99,8 +99,11 @@ inline bool HasColor(TBitmap& picture, RECT area, COLORREF color) {
 }
 
 inline std::string Text(RECT r) {
-  return "(" + std::to_string(r.left) + ", " + std::to_string(r.top) + ", " + std::to_string(r.right) + ", " +
-         std::to_string(r.bottom) + ")";
+  // Appended rather than "(" + ...: GCC 12 inlines that insertion into a false -Wrestrict.
+  std::string text = "(";
+  text += std::to_string(r.left) + ", " + std::to_string(r.top) + ", " + std::to_string(r.right) + ", " +
+          std::to_string(r.bottom) + ")";
+  return text;
 }
 
 inline bool SameRect(RECT a, RECT b) {

@@ -6,13 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "controls/Controls.h"
 #include "controls/EwCheckBox.h"
 #include "controls/SB.h"
+#include "tests/controls/LayoutForms.h"
 #include "tests/controls/Support.h"
 #include "tests/toolkit/Lifetime.h"
 #include "toolkit/Edit.h"
-#include "toolkit/Loader.h"
 #include "toolkit/Panel.h"
 
 namespace zarvo::controls {
@@ -902,41 +901,8 @@ TEST_F(CheckBoxTest, AHotBoxMadeRoundByItsClickIsLeftWhenThePointerGoes) {
 
 // ---- stored descriptions
 
-class TDescribedForm : public TForm {
-public:
-  explicit TDescribedForm(TComponent* AOwner) : TForm(AOwner) {
-    DeclareHandler(L"BoxEnter", TNotifyEvent([this](TObject*) { ++Enters; }));
-  }
-  std::wstring_view ClassName() const override { return L"TDescribedForm"; }
-  int Enters = 0;
-};
-
 TEST(CheckBoxDescriptionTest, StoredPropertiesReachTheBox) {
-  Application().Initialize();
-  auto form = NewForm<TDescribedForm>();
-  TClassRegistry classes = StandardClasses();
-  RegisterControls(classes);
-  LoadDescription(*form, LR"(
-TDescribedForm Form1
-  ClientWidth = 550
-TEwCheckBox cbForce
-  Bounds = 30 82 492 24
-  Caption = "Forced installation"
-  Flat = true
-  Round = true
-  Glyph = igCross
-  HotColor = clWindow
-  Hot = true
-  Checked = true
-  Alignment = taLeftJustify
-  Style = bmRaised
-  Color = clLime
-  ShowFocused = false
-  Transparent = true
-  OnMouseEnter = BoxEnter
-  TabOrder = 0
-)",
-                  classes, {.PixelsPerInch = 120});
+  auto form = BuildForm<TDescribedForm>();
   auto& box = form->Component<TEwCheckBox>(L"cbForce");
   EXPECT_TRUE(box.Flat());
   EXPECT_TRUE(box.Round());
@@ -953,11 +919,6 @@ TEwCheckBox cbForce
   EXPECT_EQ(box.Caption(), L"Forced installation");
   box.Perform(TM_MOUSEENTER);
   EXPECT_EQ(form->Enters, 1);
-
-  // Bad values name their line.
-  auto bad = NewForm<TDescribedForm>();
-  EXPECT_THROW(LoadDescription(*bad, L"TDescribedForm F\nTEwCheckBox B\n  Style = bmSunken\n", classes),
-               TDescriptionError);
 }
 
 TEST(CheckBoxConstructionTest, StartsWithItsInitialValues) {

@@ -5,14 +5,13 @@
 #include <memory>
 #include <string>
 
-#include "controls/Controls.h"
 #include "controls/EwCheckBox.h"
 #include "controls/GroupPanel.h"
 #include "controls/SB.h"
+#include "tests/controls/LayoutForms.h"
 #include "tests/controls/Support.h"
 #include "toolkit/ComboBox.h"
 #include "toolkit/Label.h"
-#include "toolkit/Loader.h"
 #include "toolkit/Panel.h"
 
 namespace zarvo::controls {
@@ -142,28 +141,8 @@ TEST(GroupPanelAloneTest, PanelWithoutChildrenChangesOnlyItsOwnFlag) {
   EXPECT_TRUE(panel->Enabled());
 }
 
-class TGroupForm : public TForm {
-public:
-  using TForm::TForm;
-  std::wstring_view ClassName() const override { return L"TGroupForm"; }
-};
-
 TEST(GroupPanelLoadedTest, StoredEnabledChangesOnlyThePanelItself) {
-  Application().Initialize();
-  auto form = NewForm<TGroupForm>();
-  TClassRegistry classes = StandardClasses();
-  RegisterControls(classes);
-  LoadDescription(*form, LR"(
-TGroupForm Form1
-TGroupPanel GP
-  Align = alClient
-  BevelOuter = bvNone
-  Enabled = false
-TPanel Panel1 in GP
-TComboBox cbLang in Panel1
-  Font.Color = clRed
-)",
-                 classes, {.PixelsPerInch = 120});
+  auto form = BuildForm<TGroupForm>();
   auto& gp = form->Component<TGroupPanel>(L"GP");
   EXPECT_FALSE(gp.Enabled());
   EXPECT_TRUE(form->Component<TPanel>(L"Panel1").Enabled());

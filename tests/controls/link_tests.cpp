@@ -6,11 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "controls/Controls.h"
 #include "controls/Link.h"
 #include "controls/ShellOpen.h"
+#include "tests/controls/LayoutForms.h"
 #include "tests/controls/Support.h"
-#include "toolkit/Loader.h"
 
 namespace zarvo::controls {
 namespace {
@@ -130,36 +129,8 @@ TEST_F(LinkTest, ReplacementEndsWithItsScope) {
   EXPECT_EQ(outer, std::vector<std::wstring>{L"b"});
 }
 
-class TLinkForm : public TForm {
-public:
-  using TForm::TForm;
-  std::wstring_view ClassName() const override { return L"TLinkForm"; }
-};
-
 TEST(LinkLoadedTest, LoadingMakesTheTextBlueAgain) {
-  Application().Initialize();
-  auto form = NewForm<TLinkForm>();
-  TClassRegistry classes = StandardClasses();
-  RegisterControls(classes);
-  LoadDescription(*form, LR"(
-TLinkForm Form1
-font F2
-  Name = "MS Sans Serif"
-  Height = 15
-  Charset = 204
-  Color = clLime
-  Style = [fsBold, fsUnderline]
-TLink Link1
-  Align = alTop
-  Bounds = 0 0 550 30
-  Alignment = taRightJustify
-  AutoSize = false
-  Font = F2
-  Link = "http://zarvo.example/"
-TLink Link2
-  Font.Color = clRed
-)",
-                 classes, {.PixelsPerInch = 120});
+  auto form = BuildForm<TLinkForm>();
   TLink& link = form->Component<TLink>(L"Link1");
   EXPECT_EQ(link.Font().Color(), clBlue);
   EXPECT_EQ(link.Font().Style(), fsBold | fsUnderline);

@@ -6,10 +6,9 @@
 #include <memory>
 #include <string>
 
-#include "controls/Controls.h"
 #include "controls/SB.h"
+#include "tests/controls/LayoutForms.h"
 #include "tests/controls/Support.h"
-#include "toolkit/Loader.h"
 #include "toolkit/Panel.h"
 
 namespace zarvo::controls {
@@ -261,42 +260,8 @@ TEST(SBModalOutsideFormTest, ButtonOnNoFormStillRunsOnClick) {
 
 // ---- pictures from the resources
 
-class TButtonsForm : public TForm {
-public:
-  using TForm::TForm;
-  std::wstring_view ClassName() const override { return L"TButtonsForm"; }
-};
-
 TEST(SBLoadedTest, PicksResPictThenSBAndResNameThenNothing) {
-  Application().Initialize();
-  auto form = NewForm<TButtonsForm>();
-  TClassRegistry classes = StandardClasses();
-  RegisterControls(classes);
-  LoadDescription(*form, LR"(
-TButtonsForm Form1
-TSB OwnPicture
-  ResPict = "OWNPICT"
-  ResName = 12
-TSB LowerCaseName
-  ResPict = ownpict
-TSB MissingFallsBack
-  ResPict = "NOSUCHPICT"
-  ResName = 12
-TSB ByNumber
-  ResName = 255
-TSB NoFallbackWithoutNumber
-  ResPict = "NOSUCHPICT"
-  Glyph = SB2FOLDER
-TSB BrokenKeepsItsGlyph
-  ResPict = "BROKENPICT"
-  ResName = 12
-  Glyph = SB2FOLDER
-TSB MissingNumber
-  ResName = 7
-  Glyph = SB2FOLDER
-TSB Nothing
-)",
-                 classes, {.PixelsPerInch = 120});
+  auto form = BuildForm<TButtonsForm>();
   struct Expected {
     const wchar_t* Name;
     int Width;
@@ -316,30 +281,7 @@ TSB Nothing
 }
 
 TEST(SBLoadedTest, StoredPropertiesReachTheButton) {
-  Application().Initialize();
-  auto form = NewForm<TButtonsForm>();
-  TClassRegistry classes = StandardClasses();
-  RegisterControls(classes);
-  LoadDescription(*form, LR"(
-TButtonsForm Form1
-TSB SB1
-  Align = alRight
-  Bounds = 412 0 138 30
-  Flat = true
-  MyStyle = true
-  sbType = sbOk
-  Cancel = false
-  ModalResult = 0
-  ResName = 0
-  Color = clBtnFace
-TSB SB3
-  sbType = sbCancel
-  Cancel = true
-  ModalResult = -4
-  ResName = 200
-  ResPict = "NOSUCHPICT"
-)",
-                 classes, {.PixelsPerInch = 120});
+  auto form = BuildForm<TButtonPropertiesForm>();
   TSB& first = form->Component<TSB>(L"SB1");
   EXPECT_TRUE(first.MyStyle());
   EXPECT_TRUE(first.Flat());
@@ -354,12 +296,6 @@ TSB SB3
   EXPECT_EQ(third.ModalResult(), -4);
   EXPECT_EQ(third.ResName(), 200);
   EXPECT_EQ(third.ResPict(), L"NOSUCHPICT");
-
-  for (const wchar_t* bad : {L"TButtonsForm F\nTSB B\n  ResName = 256\n", L"TButtonsForm F\nTSB B\n  ResName = -1\n",
-                             L"TButtonsForm F\nTSB B\n  sbType = sbMaybe\n"}) {
-    auto other = NewForm<TButtonsForm>();
-    EXPECT_THROW(LoadDescription(*other, bad, classes), TDescriptionError);
-  }
 }
 
 TEST(SBConstructionTest, OwnFieldsStartAtZero) {
