@@ -1,8 +1,9 @@
 // Helpers of the Windows tests: a temporary folder (TemporaryFolder.h), whole-file reads and
-// writes, the user's shell folders pointed into a test folder, a folder link, and readable names
-// for table cases.
+// writes, registry values put back, the user's shell folders pointed into a test folder, a folder
+// link, and readable names for table cases.
 #pragma once
 
+#include <gtest/gtest.h>
 #include <windows.h>
 
 #include <cctype>
@@ -47,6 +48,64 @@ inline void Write(const std::filesystem::path& path, const std::string& text) {
   std::filesystem::create_directories(path.parent_path());
   std::ofstream(path, std::ios::binary) << text;
 }
+
+// A registry value as the test found it, put back when the test ends (deleted if it was missing).
+class SavedRegistryValue {
+public:
+  SavedRegistryValue(HKEY root, std::wstring key, std::wstring name)
+      : root_(root), key_(std::move(key)), name_(std::move(name)) {
+    DWORD bytes = 0;
+    if (::RegGetValueW(root_, key_.c_str(), name_.c_str(), RRF_RT_ANY | RRF_NOEXPAND, &type_, nullptr, &bytes) !=
+        ERROR_SUCCESS)
+      return;
+    data_.resize(bytes);
+    existed_ = ::RegGetValueW(root_, key_.c_str(), name_.c_str(), RRF_RT_ANY | RRF_NOEXPAND, &type_, data_.data(),
+                              &bytes) == ERROR_SUCCESS;
+    data_.resize(bytes);
+  }
+  ~SavedRegistryValue() {
+    if (existed_)
+      Write(type_, data_.data(), static_cast<DWORD>(data_.size()));
+    else
+      Delete();
+  }
+  SavedRegistryValue(const SavedRegistryValue&) = delete;
+  SavedRegistryValue& operator=(const SavedRegistryValue&) = delete;
+
+  void SetText(const std::wstring& text) {
+    Write(REG_SZ, text.c_str(), static_cast<DWORD>((text.size() + 1) * sizeof(wchar_t)));
+  }
+  void SetNumber(DWORD number) { Write(REG_DWORD, &number, sizeof(number)); }
+  void Delete() {
+    HKEY key = nullptr;
+    if (::RegOpenKeyExW(root_, key_.c_str(), 0, KEY_SET_VALUE, &key) != ERROR_SUCCESS) return;
+    const LSTATUS deleted = ::RegDeleteValueW(key, name_.c_str());
+    EXPECT_TRUE(deleted == ERROR_SUCCESS || deleted == ERROR_FILE_NOT_FOUND)
+        << "cannot delete " << Name() << ": " << deleted;
+    ::RegCloseKey(key);
+  }
+
+private:
+  void Write(DWORD type, const void* data, DWORD bytes) {
+    HKEY key = nullptr;
+    ASSERT_EQ(::RegCreateKeyExW(root_, key_.c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key, nullptr),
+              ERROR_SUCCESS)
+        << Name();
+    EXPECT_EQ(::RegSetValueExW(key, name_.c_str(), 0, type, static_cast<const BYTE*>(data), bytes), ERROR_SUCCESS)
+        << Name();
+    ::RegCloseKey(key);
+  }
+  std::string Name() const {
+    const std::wstring name = key_ + L"\\" + name_;
+    return std::string(name.begin(), name.end());
+  }
+
+  HKEY root_;
+  std::wstring key_, name_;
+  bool existed_ = false;
+  DWORD type_ = 0;
+  std::vector<BYTE> data_;
+};
 
 // The current user's "Shell Folders" values Desktop and Programs pointed at two folders under
 // `root` while it lives; the values as they were come back after it.
