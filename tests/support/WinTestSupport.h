@@ -108,55 +108,40 @@ private:
 };
 
 // The current user's "Shell Folders" values Desktop and Programs pointed at two folders under
-// `root` while it lives; the values as they were come back after it.
+// `root` while it lives, every value as it was again after it. Wine's shell writes those two
+// values anew from their "User Shell Folders" namesakes whenever a program asks it for the folder
+// (explorer.exe as it starts, a program's first link): with the two namesakes away meanwhile it
+// writes nothing there and answers with its default folders, which are not these.
 class TShellFoldersHere {
 public:
   explicit TShellFoldersHere(const std::filesystem::path& root)
       : FDesktop(root / L"Desktop"), FPrograms(root / L"Programs") {
     std::filesystem::create_directories(FDesktop);
     std::filesystem::create_directories(FPrograms);
-    ::RegCreateKeyExW(HKEY_CURRENT_USER, Key, 0, nullptr, 0, KEY_READ | KEY_WRITE, nullptr, &FKey, nullptr);
-    for (const wchar_t* name : {L"Desktop", L"Programs"}) {
-      wchar_t text[MAX_PATH] = {};
-      DWORD size = sizeof(text) - sizeof(wchar_t);
-      DWORD type = 0;
-      if (::RegQueryValueExW(FKey, name, nullptr, &type, reinterpret_cast<BYTE*>(text), &size) == ERROR_SUCCESS &&
-          type == REG_SZ)
-        FSaved.emplace_back(name, text);
-    }
-    Set(L"Desktop", FDesktop.wstring());
-    Set(L"Programs", FPrograms.wstring());
-  }
-  ~TShellFoldersHere() {
-    for (const wchar_t* name : {L"Desktop", L"Programs"}) ::RegDeleteValueW(FKey, name);
-    for (const auto& [name, value] : FSaved) Set(name, value);
-    ::RegCloseKey(FKey);
+    FUserDesktop.Delete();
+    FUserPrograms.Delete();
+    FShellDesktop.SetText(FDesktop.wstring());
+    FShellPrograms.SetText(FPrograms.wstring());
   }
   TShellFoldersHere(const TShellFoldersHere&) = delete;
   TShellFoldersHere& operator=(const TShellFoldersHere&) = delete;
 
-  void Set(const std::wstring& name, const std::wstring& value) {
-    ::RegSetValueExW(FKey, name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
-                     static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t)));
-  }
   // A value of the wrong type, as a damaged profile may hold.
   void SetNumber(const std::wstring& name, DWORD number) {
-    ::RegSetValueExW(FKey, name.c_str(), 0, REG_DWORD, reinterpret_cast<const BYTE*>(&number), sizeof(number));
-  }
-  // Sets both values again: Wine's shell writes its own answers back into this key now and then,
-  // so a test puts them right before the step that reads them.
-  void Refresh() {
-    Set(L"Desktop", FDesktop.wstring());
-    Set(L"Programs", FPrograms.wstring());
+    (name == L"Desktop" ? FShellDesktop : FShellPrograms).SetNumber(number);
   }
   const std::filesystem::path& Desktop() const { return FDesktop; }
   const std::filesystem::path& Programs() const { return FPrograms; }
 
 private:
-  static constexpr wchar_t Key[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
+  static constexpr wchar_t ShellKey[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
+  static constexpr wchar_t UserKey[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders";
   std::filesystem::path FDesktop, FPrograms;
-  HKEY FKey = nullptr;
-  std::vector<std::pair<std::wstring, std::wstring>> FSaved;
+  // Declared first, put back last: "Shell Folders" is as it was before a rewrite could come again.
+  SavedRegistryValue FUserDesktop{HKEY_CURRENT_USER, UserKey, L"Desktop"};
+  SavedRegistryValue FUserPrograms{HKEY_CURRENT_USER, UserKey, L"Programs"};
+  SavedRegistryValue FShellDesktop{HKEY_CURRENT_USER, ShellKey, L"Desktop"};
+  SavedRegistryValue FShellPrograms{HKEY_CURRENT_USER, ShellKey, L"Programs"};
 };
 
 // A folder link at `link` to the folder `target` while it lives. Under Wine it is a symbolic link
