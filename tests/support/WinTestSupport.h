@@ -153,7 +153,7 @@ public:
   TFolderLink(const std::filesystem::path& link, const std::filesystem::path& target) : FLink(link) {
     const std::string hostLink = HostPath(link), hostTarget = HostPath(target);
     if (!hostLink.empty() && !hostTarget.empty())
-      RunHost(L"Z:\\bin\\ln", L"ln -s " + Wide(hostTarget) + L" " + Wide(hostLink));
+      StartHost(L"Z:\\bin\\ln", L"ln -s " + Wide(hostTarget) + L" " + Wide(hostLink));
     else
       ::CreateSymbolicLinkW(link.c_str(), target.c_str(), SYMBOLIC_LINK_FLAG_DIRECTORY | 0x2);
     FMade = WaitFor([&] {
@@ -166,7 +166,7 @@ public:
   // folder it leads to when that is empty.)
   ~TFolderLink() {
     if (const std::string hostLink = HostPath(FLink); !hostLink.empty())
-      RunHost(L"Z:\\bin\\rm", L"rm " + Wide(hostLink));
+      StartHost(L"Z:\\bin\\rm", L"rm " + Wide(hostLink));
     else
       ::RemoveDirectoryW(FLink.c_str());
     WaitFor([&] { return ::GetFileAttributesW(FLink.c_str()) == INVALID_FILE_ATTRIBUTES; });
@@ -190,8 +190,8 @@ private:
     return result;
   }
   static std::wstring Wide(const std::string& text) { return std::wstring(text.begin(), text.end()); }
-  // A host program's process handle is signalled before the program has done its work; this
-  // waits for the work, up to 10 s.
+  // A host program gives no handle to wait on (see StartHost); this waits for its work, up to
+  // 10 s.
   template <class Done>
   static bool WaitFor(Done done) {
     for (int i = 0; i < 200; ++i) {
@@ -200,17 +200,17 @@ private:
     }
     return done();
   }
-  // Runs a host program; its arguments must hold no blanks.
-  static void RunHost(const std::wstring& program, std::wstring commandLine) {
+  // Starts a host program; its arguments must hold no blanks. Wine runs it outside Windows and
+  // reports success with no process at all: the two handles it fills in are whatever its stack
+  // held, so they are neither waited on nor closed. Closing them closed whatever this process kept
+  // under those numbers, once its cached HKEY_CURRENT_USER, and every later registry call of the
+  // test program failed.
+  static void StartHost(const std::wstring& program, std::wstring commandLine) {
     STARTUPINFOW startup{};
     startup.cb = sizeof(startup);
-    PROCESS_INFORMATION process{};
-    if (!::CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                          &process))
-      return;
-    ::WaitForSingleObject(process.hProcess, 10000);
-    ::CloseHandle(process.hThread);
-    ::CloseHandle(process.hProcess);
+    PROCESS_INFORMATION notHandles{};
+    ::CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                     &notHandles);
   }
 
   std::filesystem::path FLink;
