@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -53,19 +54,10 @@ inline void Write(const std::filesystem::path& path, const std::string& text) {
 class SavedRegistryValue {
 public:
   SavedRegistryValue(HKEY root, std::wstring key, std::wstring name)
-      : root_(root), key_(std::move(key)), name_(std::move(name)) {
-    DWORD bytes = 0;
-    if (::RegGetValueW(root_, key_.c_str(), name_.c_str(), RRF_RT_ANY | RRF_NOEXPAND, &type_, nullptr, &bytes) !=
-        ERROR_SUCCESS)
-      return;
-    data_.resize(bytes);
-    existed_ = ::RegGetValueW(root_, key_.c_str(), name_.c_str(), RRF_RT_ANY | RRF_NOEXPAND, &type_, data_.data(),
-                              &bytes) == ERROR_SUCCESS;
-    data_.resize(bytes);
-  }
+      : root_(root), key_(std::move(key)), name_(std::move(name)), saved_(Read()) {}
   ~SavedRegistryValue() {
-    if (existed_)
-      Write(type_, data_.data(), static_cast<DWORD>(data_.size()));
+    if (saved_.Exists)
+      Write(saved_.Type, saved_.Data.data(), static_cast<DWORD>(saved_.Data.size()));
     else
       Delete();
   }
@@ -77,6 +69,7 @@ public:
   }
   void SetNumber(DWORD number) { Write(REG_DWORD, &number, sizeof(number)); }
   void Delete() {
+    set_ = Value{};
     HKEY key = nullptr;
     if (::RegOpenKeyExW(root_, key_.c_str(), 0, KEY_SET_VALUE, &key) != ERROR_SUCCESS) return;
     const LSTATUS deleted = ::RegDeleteValueW(key, name_.c_str());
@@ -84,27 +77,47 @@ public:
         << "cannot delete " << Name() << ": " << deleted;
     ::RegCloseKey(key);
   }
-
-private:
-  void Write(DWORD type, const void* data, DWORD bytes) {
-    HKEY key = nullptr;
-    ASSERT_EQ(::RegCreateKeyExW(root_, key_.c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key, nullptr),
-              ERROR_SUCCESS)
-        << Name();
-    EXPECT_EQ(::RegSetValueExW(key, name_.c_str(), 0, type, static_cast<const BYTE*>(data), bytes), ERROR_SUCCESS)
-        << Name();
-    ::RegCloseKey(key);
-  }
+  // Whether the value is still what this object last made it; another program may have written it.
+  bool StillAsSet() const { return !set_ || Read() == *set_; }
   std::string Name() const {
     const std::wstring name = key_ + L"\\" + name_;
     return std::string(name.begin(), name.end());
   }
 
+private:
+  struct Value {
+    bool Exists = false;
+    DWORD Type = 0;
+    std::vector<BYTE> Data;
+    bool operator==(const Value&) const = default;
+  };
+  Value Read() const {
+    Value value;
+    DWORD bytes = 0;
+    if (::RegGetValueW(root_, key_.c_str(), name_.c_str(), RRF_RT_ANY | RRF_NOEXPAND, &value.Type, nullptr, &bytes) !=
+        ERROR_SUCCESS)
+      return {};
+    value.Data.resize(bytes);
+    value.Exists = ::RegGetValueW(root_, key_.c_str(), name_.c_str(), RRF_RT_ANY | RRF_NOEXPAND, &value.Type,
+                                  value.Data.data(), &bytes) == ERROR_SUCCESS;
+    value.Data.resize(bytes);
+    return value.Exists ? value : Value{};
+  }
+  void Write(DWORD type, const void* data, DWORD bytes) {
+    const auto* first = static_cast<const BYTE*>(data);
+    set_ = Value{true, type, std::vector<BYTE>(first, first + bytes)};
+    HKEY key = nullptr;
+    ASSERT_EQ(::RegCreateKeyExW(root_, key_.c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key, nullptr),
+              ERROR_SUCCESS)
+        << Name();
+    EXPECT_EQ(::RegSetValueExW(key, name_.c_str(), 0, type, first, bytes), ERROR_SUCCESS) << Name();
+    ::RegCloseKey(key);
+  }
+
   HKEY root_;
   std::wstring key_, name_;
-  bool existed_ = false;
-  DWORD type_ = 0;
-  std::vector<BYTE> data_;
+  Value saved_;
+  std::optional<Value> set_;
 };
 
 // The current user's "Shell Folders" values Desktop and Programs pointed at two folders under
@@ -122,6 +135,12 @@ public:
     FUserPrograms.Delete();
     FShellDesktop.SetText(FDesktop.wstring());
     FShellPrograms.SetText(FPrograms.wstring());
+  }
+  // A test that failed for a link in the wrong place learns here whether another program rewrote
+  // the values meanwhile.
+  ~TShellFoldersHere() {
+    for (const SavedRegistryValue* value : {&FShellDesktop, &FShellPrograms})
+      EXPECT_TRUE(value->StillAsSet()) << value->Name() << " was rewritten during the test, not by it";
   }
   TShellFoldersHere(const TShellFoldersHere&) = delete;
   TShellFoldersHere& operator=(const TShellFoldersHere&) = delete;
