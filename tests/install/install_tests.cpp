@@ -1227,6 +1227,13 @@ TEST_F(Links, GoToBothFoldersOpenTheInstalledProgramAndShowItsIcon) {
     EXPECT_EQ(facts.Folder, installDir);
     EXPECT_EQ(facts.Icon, installDir + L"ZarvoF.exe");
   }
+  // The shell's own folders are elsewhere: the links followed "Shell Folders".
+  for (const auto& [csidl, folder] :
+       {std::pair{CSIDL_DESKTOPDIRECTORY, desktop}, std::pair{CSIDL_PROGRAMS, programs}}) {
+    wchar_t own[MAX_PATH] = {};
+    ASSERT_HRESULT_SUCCEEDED(::SHGetFolderPathW(nullptr, csidl, nullptr, SHGFP_TYPE_CURRENT, own));
+    EXPECT_NE(fs::path(own), folder);
+  }
 }
 
 TEST_F(Links, EachFailsOnItsOwnAndIsListed) {
@@ -1241,7 +1248,10 @@ TEST_F(Links, EachFailsOnItsOwnAndIsListed) {
       CreateShortcut({.InstallDir = installDir, .FN = L"ZarvoF", .Cap = L"Zarvo Lite", .Desktop = true, .StartMenu = true});
   ASSERT_EQ(failures.size(), 1u);
   EXPECT_EQ(failures[0].Kind, TKind::Link);
+  EXPECT_EQ(failures[0].Name, L"Zarvo Lite.lnk");
   EXPECT_EQ(failures[0].Reason, TFailureReason::NoShellFolder);
+  EXPECT_EQ(failures[0].Code, static_cast<DWORD>(ERROR_INVALID_DATATYPE));
+  EXPECT_TRUE(fs::is_empty(shell.Desktop()));
   EXPECT_TRUE(fs::exists(programs / L"Zarvo Lite.lnk"));
 
   // No program installed: no link to nothing.

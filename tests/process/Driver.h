@@ -1,5 +1,5 @@
 // Driving the built setup program from outside its process: its windows read across processes,
-// keys posted to it, a temporary folder of its own for each run, and registry values put back.
+// keys posted to it, and a temporary folder of its own for each run.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -36,6 +36,7 @@ inline constexpr milliseconds ExitLimit = 15s;
 inline constexpr wchar_t DefaultFolder[] = L"C:\\!ZarvoNew\\";
 inline constexpr wchar_t WrongFolderText[] = L"Не правильно имя папки!";
 
+using zarvo::testing::SavedRegistryValue;
 using zarvo::testing::WindowsPath;
 
 inline const std::wstring& SetupExe() {
@@ -328,55 +329,5 @@ inline void StartAndFind(SetupProcess& process, SetupWindow& setup) {
   ASSERT_NO_FATAL_FAILURE(FindControls(form, setup));
   ASSERT_TRUE(process.WaitForFocus(setup.cbLang, WindowLimit)) << "focus is on " << Describe(process.Focus());
 }
-
-// A registry value as the test found it, put back when the test ends (deleted if it was missing).
-class SavedRegistryValue {
-public:
-  SavedRegistryValue(HKEY root, std::wstring key, std::wstring name)
-      : root_(root), key_(std::move(key)), name_(std::move(name)) {
-    DWORD bytes = 0;
-    if (::RegGetValueW(root_, key_.c_str(), name_.c_str(), RRF_RT_ANY | RRF_NOEXPAND, &type_, nullptr, &bytes) !=
-        ERROR_SUCCESS)
-      return;
-    data_.resize(bytes);
-    existed_ = ::RegGetValueW(root_, key_.c_str(), name_.c_str(), RRF_RT_ANY | RRF_NOEXPAND, &type_, data_.data(),
-                              &bytes) == ERROR_SUCCESS;
-    data_.resize(bytes);
-  }
-  ~SavedRegistryValue() {
-    if (existed_)
-      Write(type_, data_.data(), static_cast<DWORD>(data_.size()));
-    else
-      Delete();
-  }
-  SavedRegistryValue(const SavedRegistryValue&) = delete;
-  SavedRegistryValue& operator=(const SavedRegistryValue&) = delete;
-
-  void SetText(const std::wstring& text) {
-    Write(REG_SZ, text.c_str(), static_cast<DWORD>((text.size() + 1) * sizeof(wchar_t)));
-  }
-  void SetNumber(DWORD number) { Write(REG_DWORD, &number, sizeof(number)); }
-  void Delete() {
-    HKEY key = nullptr;
-    if (::RegOpenKeyExW(root_, key_.c_str(), 0, KEY_SET_VALUE, &key) != ERROR_SUCCESS) return;
-    ::RegDeleteValueW(key, name_.c_str());
-    ::RegCloseKey(key);
-  }
-
-private:
-  void Write(DWORD type, const void* data, DWORD bytes) {
-    HKEY key = nullptr;
-    ASSERT_EQ(::RegCreateKeyExW(root_, key_.c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key, nullptr),
-              ERROR_SUCCESS);
-    EXPECT_EQ(::RegSetValueExW(key, name_.c_str(), 0, type, static_cast<const BYTE*>(data), bytes), ERROR_SUCCESS);
-    ::RegCloseKey(key);
-  }
-
-  HKEY root_;
-  std::wstring key_, name_;
-  bool existed_ = false;
-  DWORD type_ = 0;
-  std::vector<BYTE> data_;
-};
 
 }  // namespace zarvo::process

@@ -40,7 +40,7 @@ constexpr milliseconds InstallLimit = 60s;
 
 constexpr wchar_t ShellFoldersKey[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
 // Wine writes "Shell Folders" anew from these whenever a program asks the shell for a folder (a
-// link's save does), so a scene sets both.
+// link's save does, and so does explorer.exe as it starts), so a scene takes them away meanwhile.
 constexpr wchar_t UserShellFoldersKey[] =
     L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders";
 constexpr wchar_t LinkName[] = L"Zarvo Lite.lnk";
@@ -348,8 +348,8 @@ protected:
     fs::create_directories(Desktop());
     fs::create_directories(Programs());
     fs::create_directories(Parent());
-    userDesktopValue_.SetText(Desktop().wstring());
-    userProgramsValue_.SetText(Programs().wstring());
+    userDesktopValue_.Delete();
+    userProgramsValue_.Delete();
     desktopValue_.SetText(Desktop().wstring());
     programsValue_.SetText(Programs().wstring());
   }

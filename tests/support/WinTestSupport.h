@@ -1,14 +1,16 @@
 // Helpers of the Windows tests: a temporary folder (TemporaryFolder.h), whole-file reads and
-// writes, the user's shell folders pointed into a test folder, a folder link, and readable names
-// for table cases.
+// writes, registry values put back, the user's shell folders pointed into a test folder, a folder
+// link, and readable names for table cases.
 #pragma once
 
+#include <gtest/gtest.h>
 #include <windows.h>
 
 #include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -48,56 +50,117 @@ inline void Write(const std::filesystem::path& path, const std::string& text) {
   std::ofstream(path, std::ios::binary) << text;
 }
 
+// A registry value as the test found it, put back when the test ends (deleted if it was missing).
+class SavedRegistryValue {
+public:
+  SavedRegistryValue(HKEY root, std::wstring key, std::wstring name)
+      : root_(root), key_(std::move(key)), name_(std::move(name)), saved_(Read()) {}
+  ~SavedRegistryValue() {
+    if (saved_.Exists)
+      Write(saved_.Type, saved_.Data.data(), static_cast<DWORD>(saved_.Data.size()));
+    else
+      Delete();
+  }
+  SavedRegistryValue(const SavedRegistryValue&) = delete;
+  SavedRegistryValue& operator=(const SavedRegistryValue&) = delete;
+
+  void SetText(const std::wstring& text) {
+    Write(REG_SZ, text.c_str(), static_cast<DWORD>((text.size() + 1) * sizeof(wchar_t)));
+  }
+  void SetNumber(DWORD number) { Write(REG_DWORD, &number, sizeof(number)); }
+  void Delete() {
+    set_ = Value{};
+    HKEY key = nullptr;
+    if (::RegOpenKeyExW(root_, key_.c_str(), 0, KEY_SET_VALUE, &key) != ERROR_SUCCESS) return;
+    const LSTATUS deleted = ::RegDeleteValueW(key, name_.c_str());
+    EXPECT_TRUE(deleted == ERROR_SUCCESS || deleted == ERROR_FILE_NOT_FOUND)
+        << "cannot delete " << Name() << ": " << deleted;
+    ::RegCloseKey(key);
+  }
+  // Whether the value is still what this object last made it; another program may have written it.
+  bool StillAsSet() const { return !set_ || Read() == *set_; }
+  std::string Name() const {
+    const std::wstring name = key_ + L"\\" + name_;
+    return std::string(name.begin(), name.end());
+  }
+
+private:
+  struct Value {
+    bool Exists = false;
+    DWORD Type = 0;
+    std::vector<BYTE> Data;
+    bool operator==(const Value&) const = default;
+  };
+  Value Read() const {
+    Value value;
+    DWORD bytes = 0;
+    if (::RegGetValueW(root_, key_.c_str(), name_.c_str(), RRF_RT_ANY | RRF_NOEXPAND, &value.Type, nullptr, &bytes) !=
+        ERROR_SUCCESS)
+      return {};
+    value.Data.resize(bytes);
+    value.Exists = ::RegGetValueW(root_, key_.c_str(), name_.c_str(), RRF_RT_ANY | RRF_NOEXPAND, &value.Type,
+                                  value.Data.data(), &bytes) == ERROR_SUCCESS;
+    value.Data.resize(bytes);
+    return value.Exists ? value : Value{};
+  }
+  void Write(DWORD type, const void* data, DWORD bytes) {
+    const auto* first = static_cast<const BYTE*>(data);
+    set_ = Value{true, type, std::vector<BYTE>(first, first + bytes)};
+    HKEY key = nullptr;
+    ASSERT_EQ(::RegCreateKeyExW(root_, key_.c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key, nullptr),
+              ERROR_SUCCESS)
+        << Name();
+    EXPECT_EQ(::RegSetValueExW(key, name_.c_str(), 0, type, first, bytes), ERROR_SUCCESS) << Name();
+    ::RegCloseKey(key);
+  }
+
+  HKEY root_;
+  std::wstring key_, name_;
+  Value saved_;
+  std::optional<Value> set_;
+};
+
 // The current user's "Shell Folders" values Desktop and Programs pointed at two folders under
-// `root` while it lives; the values as they were come back after it.
+// `root` while it lives, every value as it was again after it. Wine's shell writes those two
+// values anew from their "User Shell Folders" namesakes whenever a program asks it for the folder
+// (explorer.exe as it starts, a program's first link): with the two namesakes away meanwhile it
+// writes nothing there and answers with its default folders, which are not these.
 class TShellFoldersHere {
 public:
   explicit TShellFoldersHere(const std::filesystem::path& root)
       : FDesktop(root / L"Desktop"), FPrograms(root / L"Programs") {
     std::filesystem::create_directories(FDesktop);
     std::filesystem::create_directories(FPrograms);
-    ::RegCreateKeyExW(HKEY_CURRENT_USER, Key, 0, nullptr, 0, KEY_READ | KEY_WRITE, nullptr, &FKey, nullptr);
-    for (const wchar_t* name : {L"Desktop", L"Programs"}) {
-      wchar_t text[MAX_PATH] = {};
-      DWORD size = sizeof(text) - sizeof(wchar_t);
-      DWORD type = 0;
-      if (::RegQueryValueExW(FKey, name, nullptr, &type, reinterpret_cast<BYTE*>(text), &size) == ERROR_SUCCESS &&
-          type == REG_SZ)
-        FSaved.emplace_back(name, text);
-    }
-    Set(L"Desktop", FDesktop.wstring());
-    Set(L"Programs", FPrograms.wstring());
+    FUserDesktop.Delete();
+    FUserPrograms.Delete();
+    FShellDesktop.SetText(FDesktop.wstring());
+    FShellPrograms.SetText(FPrograms.wstring());
   }
+  // A test that failed for a link in the wrong place learns here whether another program rewrote
+  // the values meanwhile.
   ~TShellFoldersHere() {
-    for (const wchar_t* name : {L"Desktop", L"Programs"}) ::RegDeleteValueW(FKey, name);
-    for (const auto& [name, value] : FSaved) Set(name, value);
-    ::RegCloseKey(FKey);
+    for (const SavedRegistryValue* value : {&FShellDesktop, &FShellPrograms})
+      EXPECT_TRUE(value->StillAsSet()) << value->Name() << " was rewritten during the test, not by it";
   }
   TShellFoldersHere(const TShellFoldersHere&) = delete;
   TShellFoldersHere& operator=(const TShellFoldersHere&) = delete;
 
-  void Set(const std::wstring& name, const std::wstring& value) {
-    ::RegSetValueExW(FKey, name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
-                     static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t)));
-  }
   // A value of the wrong type, as a damaged profile may hold.
   void SetNumber(const std::wstring& name, DWORD number) {
-    ::RegSetValueExW(FKey, name.c_str(), 0, REG_DWORD, reinterpret_cast<const BYTE*>(&number), sizeof(number));
-  }
-  // Sets both values again: Wine's shell writes its own answers back into this key now and then,
-  // so a test puts them right before the step that reads them.
-  void Refresh() {
-    Set(L"Desktop", FDesktop.wstring());
-    Set(L"Programs", FPrograms.wstring());
+    (name == L"Desktop" ? FShellDesktop : FShellPrograms).SetNumber(number);
   }
   const std::filesystem::path& Desktop() const { return FDesktop; }
   const std::filesystem::path& Programs() const { return FPrograms; }
 
 private:
-  static constexpr wchar_t Key[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
+  static constexpr wchar_t ShellKey[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
+  static constexpr wchar_t UserKey[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders";
   std::filesystem::path FDesktop, FPrograms;
-  HKEY FKey = nullptr;
-  std::vector<std::pair<std::wstring, std::wstring>> FSaved;
+  // Declared first, put back last: "Shell Folders" is as it was before a rewrite could come again.
+  SavedRegistryValue FUserDesktop{HKEY_CURRENT_USER, UserKey, L"Desktop"};
+  SavedRegistryValue FUserPrograms{HKEY_CURRENT_USER, UserKey, L"Programs"};
+  SavedRegistryValue FShellDesktop{HKEY_CURRENT_USER, ShellKey, L"Desktop"};
+  SavedRegistryValue FShellPrograms{HKEY_CURRENT_USER, ShellKey, L"Programs"};
 };
 
 // A folder link at `link` to the folder `target` while it lives. Under Wine it is a symbolic link
@@ -109,7 +172,7 @@ public:
   TFolderLink(const std::filesystem::path& link, const std::filesystem::path& target) : FLink(link) {
     const std::string hostLink = HostPath(link), hostTarget = HostPath(target);
     if (!hostLink.empty() && !hostTarget.empty())
-      RunHost(L"Z:\\bin\\ln", L"ln -s " + Wide(hostTarget) + L" " + Wide(hostLink));
+      StartHost(L"Z:\\bin\\ln", L"ln -s " + Wide(hostTarget) + L" " + Wide(hostLink));
     else
       ::CreateSymbolicLinkW(link.c_str(), target.c_str(), SYMBOLIC_LINK_FLAG_DIRECTORY | 0x2);
     FMade = WaitFor([&] {
@@ -122,7 +185,7 @@ public:
   // folder it leads to when that is empty.)
   ~TFolderLink() {
     if (const std::string hostLink = HostPath(FLink); !hostLink.empty())
-      RunHost(L"Z:\\bin\\rm", L"rm " + Wide(hostLink));
+      StartHost(L"Z:\\bin\\rm", L"rm " + Wide(hostLink));
     else
       ::RemoveDirectoryW(FLink.c_str());
     WaitFor([&] { return ::GetFileAttributesW(FLink.c_str()) == INVALID_FILE_ATTRIBUTES; });
@@ -146,8 +209,8 @@ private:
     return result;
   }
   static std::wstring Wide(const std::string& text) { return std::wstring(text.begin(), text.end()); }
-  // A host program's process handle is signalled before the program has done its work; this
-  // waits for the work, up to 10 s.
+  // A host program gives no handle to wait on (see StartHost); this waits for its work, up to
+  // 10 s.
   template <class Done>
   static bool WaitFor(Done done) {
     for (int i = 0; i < 200; ++i) {
@@ -156,17 +219,17 @@ private:
     }
     return done();
   }
-  // Runs a host program; its arguments must hold no blanks.
-  static void RunHost(const std::wstring& program, std::wstring commandLine) {
+  // Starts a host program; its arguments must hold no blanks. Wine runs it outside Windows and
+  // reports success with no process at all: the two handles it fills in are whatever its stack
+  // held, so they are neither waited on nor closed. Closing them closed whatever this process kept
+  // under those numbers, once its cached HKEY_CURRENT_USER, and every later registry call of the
+  // test program failed.
+  static void StartHost(const std::wstring& program, std::wstring commandLine) {
     STARTUPINFOW startup{};
     startup.cb = sizeof(startup);
-    PROCESS_INFORMATION process{};
-    if (!::CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                          &process))
-      return;
-    ::WaitForSingleObject(process.hProcess, 10000);
-    ::CloseHandle(process.hThread);
-    ::CloseHandle(process.hProcess);
+    PROCESS_INFORMATION notHandles{};
+    ::CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                     &notHandles);
   }
 
   std::filesystem::path FLink;

@@ -632,7 +632,6 @@ TEST_P(InstallRun, InstallsTheEditionsFilesMakesBothLinksAndEndsWithTheNoteAndCl
   auto form = NewSetup(startup);
   form->FormActivate(form.get());
   form->Edit1->SetText(folder.wstring());  // no trailing backslash: the run adds it
-  shell.Refresh();
   form->SB1Click(form->SB1);
   const bool installed = Installed;
 
@@ -1158,7 +1157,6 @@ protected:
     form->Show();
     ASSERT_TRUE(PumpUntil([&] { return form->Payload().Opened; }));
     form->Edit1->SetText((temp.Path() / L"Zarvo").wstring());
-    shell.Refresh();
   }
   void TearDown() override { Application().SetMainForm(nullptr); }
 
