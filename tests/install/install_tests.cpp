@@ -1236,6 +1236,20 @@ TEST_F(Links, GoToBothFoldersOpenTheInstalledProgramAndShowItsIcon) {
   }
 }
 
+// A profile without the old key's value: the shell's own folder, as it answers for itself.
+TEST_F(Links, AProfileWithoutTheValueGetsTheShellsOwnFolder) {
+  TemporaryFolder folder;
+  zarvo::testing::TShellFoldersHere shell(folder.Path());
+  shell.Remove(L"Programs");
+  wchar_t programs[MAX_PATH] = {}, desktop[MAX_PATH] = {};
+  ASSERT_HRESULT_SUCCEEDED(::SHGetFolderPathW(nullptr, CSIDL_PROGRAMS, nullptr, SHGFP_TYPE_CURRENT, programs));
+  ASSERT_HRESULT_SUCCEEDED(::SHGetFolderPathW(nullptr, CSIDL_DESKTOPDIRECTORY, nullptr, SHGFP_TYPE_CURRENT, desktop));
+  EXPECT_EQ(UserShellFolder(L"Programs"), std::wstring(programs));
+  // The value still there wins over the shell's answer.
+  EXPECT_EQ(UserShellFolder(L"Desktop"), shell.Desktop().wstring());
+  EXPECT_NE(shell.Desktop().wstring(), std::wstring(desktop));
+}
+
 TEST_F(Links, EachFailsOnItsOwnAndIsListed) {
   TemporaryFolder folder;
   zarvo::testing::TShellFoldersHere shell(folder.Path());

@@ -225,6 +225,8 @@ TEST_F(SetupRun, TabGoesThroughTheControlsAndBackToTheLanguageList) {
 
 TEST_F(SetupRun, EnterMakesTheUpdateFolderWithItsParents) {
   const std::filesystem::path folder = temp_.Path() / L"fresh" / L"a" / L"b";
+  // The run goes on to make its links: into this test's folders, not the user's desktop.
+  zarvo::testing::TShellFoldersHere shell(temp_.Path() / L"shell");
   SetupProcess process(L"/update " + Quoted(folder.wstring() + L"\\"), temp_.Path());
   SetupWindow setup;
   ASSERT_NO_FATAL_FAILURE(StartAndFind(process, setup));

@@ -149,6 +149,8 @@ public:
   void SetNumber(const std::wstring& name, DWORD number) {
     (name == L"Desktop" ? FShellDesktop : FShellPrograms).SetNumber(number);
   }
+  // No value at all, as in a profile that never had the old key's values.
+  void Remove(const std::wstring& name) { (name == L"Desktop" ? FShellDesktop : FShellPrograms).Delete(); }
   const std::filesystem::path& Desktop() const { return FDesktop; }
   const std::filesystem::path& Programs() const { return FPrograms; }
 
