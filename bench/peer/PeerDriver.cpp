@@ -94,11 +94,13 @@ bool WaitUntil(Ready ready, std::chrono::milliseconds limit) {
   return ready();
 }
 
-// Each poll asks the system as little as it can: every call about another process's window is a
-// round trip to the Wine server, which the setup being timed needs for its own file work.
-HWND SetupWindow(DWORD process) {
-  for (HWND window = FindWindowExW(nullptr, nullptr, L"TZarSetup", nullptr); window;
-       window = FindWindowExW(nullptr, window, L"TZarSetup", nullptr)) {
+// A visible top-level window of `process` of the class `className` (ours "TZarSetup", NSIS's the
+// dialog class "#32770"). Each poll asks the system as little as it can: every call about another
+// process's window is a round trip to the Wine server, which the setup being timed needs for its
+// own file work.
+HWND ShownWindowOf(DWORD process, const wchar_t* className) {
+  for (HWND window = FindWindowExW(nullptr, nullptr, className, nullptr); window;
+       window = FindWindowExW(nullptr, window, className, nullptr)) {
     DWORD owner = 0;
     GetWindowThreadProcessId(window, &owner);
     if (owner == process && IsWindowVisible(window)) return window;
@@ -130,7 +132,8 @@ int RunOurs(const std::wstring& exe, std::wstring folder) {
   ChildProcess setup(exe, L"/update \"" + folder + L"\"");
   if (!setup.Started()) return Fail("cannot start the setup");
   HWND form = nullptr;
-  if (!WaitUntil([&] { return (form = SetupWindow(setup.Id())) != nullptr || !setup.Running(); }, 60s) || !form)
+  const auto shown = [&] { return (form = ShownWindowOf(setup.Id(), L"TZarSetup")) != nullptr || !setup.Running(); };
+  if (!WaitUntil(shown, 60s) || !form)
     return Fail("no setup window");
   // The window is ready for Enter once its first control has the focus and the setup waits for
   // input: a key pressed earlier would wait in its queue, and the time to the note would count
@@ -160,17 +163,6 @@ int RunOurs(const std::wstring& exe, std::wstring folder) {
   return 0;
 }
 
-// NSIS's window: a visible dialog of the process.
-HWND NsisWindow(DWORD process) {
-  for (HWND window = FindWindowExW(nullptr, nullptr, L"#32770", nullptr); window;
-       window = FindWindowExW(nullptr, window, L"#32770", nullptr)) {
-    DWORD owner = 0;
-    GetWindowThreadProcessId(window, &owner);
-    if (owner == process && IsWindowVisible(window)) return window;
-  }
-  return nullptr;
-}
-
 // NSIS with its window, as a user runs it: timed from start to its finished page (the Close
 // button enabled and Cancel no longer), the counterpart of our closing note; then Close.
 int RunNsisWindow(const std::wstring& exe, std::wstring folder) {
@@ -179,7 +171,8 @@ int RunNsisWindow(const std::wstring& exe, std::wstring folder) {
   ChildProcess setup(exe, L"/D=" + folder);
   if (!setup.Started()) return Fail("cannot start the setup");
   HWND dialog = nullptr;
-  if (!WaitUntil([&] { return (dialog = NsisWindow(setup.Id())) != nullptr || !setup.Running(); }, 600s) || !dialog)
+  const auto shown = [&] { return (dialog = ShownWindowOf(setup.Id(), L"#32770")) != nullptr || !setup.Running(); };
+  if (!WaitUntil(shown, 600s) || !dialog)
     return Fail("no NSIS window");
   const HWND close = GetDlgItem(dialog, IDOK);
   const HWND cancel = GetDlgItem(dialog, IDCANCEL);

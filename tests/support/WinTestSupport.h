@@ -23,7 +23,8 @@
 
 namespace zarvo::testing {
 
-// A local moment (as the payload keeps its dates) as the file system's UTC file time.
+// A local moment (as the payload keeps its dates) as the file system's UTC file time. Written
+// apart from the install run's date conversion on purpose: the tests check that one against it.
 inline FILETIME LocalToFileTime(const payload::DateTimeFields& local) {
   SYSTEMTIME parts{};
   parts.wYear = static_cast<WORD>(local.Year);
