@@ -53,7 +53,7 @@ TEntryFileResult Fill(HANDLE file, payload::ArchiveStream& stream, const payload
 
 TEntryFileResult WriteEntryFile(const std::wstring& path, payload::ArchiveStream& stream,
                                 const payload::TFileItem& item, platform::UniqueFile& file) {
-  file.reset(::CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_DELETE, nullptr, CREATE_NEW,
+  file.reset(::CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, FILE_SHARE_DELETE, nullptr, CREATE_NEW,
                            FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file) return {TOutcome::NotCreated, ::GetLastError()};
   const TEntryFileResult result = Fill(file.get(), stream, item);

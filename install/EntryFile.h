@@ -24,9 +24,9 @@ struct TEntryFileResult {
 
 // Creates `path` as a new file (never over an existing one) and inflates the entry into it piece
 // by piece. Every piece must be written whole and the file must then be exactly the entry's size.
-// A written file is handed over open in `file`, shared only for renaming (delete access), so that
-// it can take its name while no one else can take it; on any failure after it was made it is
-// removed again.
+// A written file is handed over open in `file`, with delete access so that it can be renamed
+// through it and shared only for renaming, so that it can take its name while no one else can take
+// it; on any failure after it was made it is removed again.
 TEntryFileResult WriteEntryFile(const std::wstring& path, payload::ArchiveStream& stream,
                                 const payload::TFileItem& item, platform::UniqueFile& file);
 

@@ -5,6 +5,7 @@
 #include <new>
 
 #include "install/EntryFile.h"
+#include "install/HandleRename.h"
 #include "install/InstallFolder.h"
 #include "install/Leftovers.h"
 #include "install/StagingFolder.h"
@@ -135,19 +136,28 @@ TEntryFileResult WriteTemporary(TPayload& payload, const payload::TFileItem& ite
   return result;
 }
 
-// Puts the written `temporary` in place of `target`. A name not taken yet costs one rename: nothing
-// to clear, keep or move aside. A file there is replaced, its read-only, hidden and system
-// attributes cleared first; one a running program keeps from being replaced is moved aside.
-// Returns 0, or the error with the target as it was and the temporary file still there.
-DWORD PutInPlace(const std::wstring& temporary, const std::wstring& target, std::vector<std::wstring>* movedAside) {
-  if (::MoveFileExW(temporary.c_str(), target.c_str(), 0)) return 0;
-  if (const DWORD code = ::GetLastError(); code != ERROR_ALREADY_EXISTS && code != ERROR_FILE_EXISTS) return code;
+bool IsNameTaken(DWORD code) { return code == ERROR_ALREADY_EXISTS || code == ERROR_FILE_EXISTS; }
+
+// Puts the written `temporary`, open in `file`, in place of `target`. A name not taken yet costs
+// one rename through the handle: nothing to clear, keep or move aside. A file there is replaced,
+// its read-only, hidden and system attributes cleared first; one a running program keeps from being
+// replaced is moved aside. Returns 0, or the error with the target as it was and the temporary file
+// still there.
+DWORD PutInPlace(HANDLE file, const std::wstring& temporary, const std::wstring& target,
+                 std::vector<std::wstring>* movedAside) {
+  DWORD code = RenameOpenFile(file, target, false);
+  if (code == 0) return 0;
+  // Whatever else kept the handle's rename from its work, the rename by name decides.
+  if (!IsNameTaken(code)) {
+    if (::MoveFileExW(temporary.c_str(), target.c_str(), 0)) return 0;
+    if (code = ::GetLastError(); !IsNameTaken(code)) return code;
+  }
 
   // They would keep the replacement out; they come back if it fails.
   const DWORD oldAttributes = ::GetFileAttributesW(target.c_str());
   if (IsPlainFile(oldAttributes)) ::SetFileAttributesW(target.c_str(), FILE_ATTRIBUTE_NORMAL);
   if (::MoveFileExW(temporary.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING)) return 0;
-  DWORD code = ::GetLastError();
+  code = ::GetLastError();
   std::optional<std::wstring> aside;
   if ((code == ERROR_ACCESS_DENIED || code == ERROR_SHARING_VIOLATION) && IsPlainFile(oldAttributes)) {
     // The rename's refusal says better why the file stays: "in use" when a program has it open.
@@ -216,10 +226,10 @@ std::optional<TInstallFailure> InstallFile(TPayload& payload, const std::wstring
     const TEntryFileResult result = WriteTemporary(payload, entry.Item, target, staging, temporary, written);
     if (result.Outcome != TEntryFileResult::TOutcome::Written) return FailureOf(path, result);
     const bool staged = staging && staging->Holds(temporary);
-    DWORD code = PutInPlace(temporary, target, movedAside);
+    DWORD code = PutInPlace(written.get(), temporary, target, movedAside);
     // Written before the target's folder was there.
     if (code == ERROR_PATH_NOT_FOUND && staged && CreateFolders(FolderOf(target)))
-      code = PutInPlace(temporary, target, movedAside);
+      code = PutInPlace(written.get(), temporary, target, movedAside);
     if (code == 0) {
       StampCreation(written, entry.Item.FDate);
       return std::nullopt;

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "install/FolderSecurity.h"
+#include "install/HandleRename.h"
 #include "install/InstallFolder.h"
 #include "install/InstallRun.h"
 #include "install/Leftovers.h"
@@ -232,6 +233,135 @@ TEST(OneFileHeldOpen, ForReadingWithSharingIsStillLeftAsItWasRatherThanHalfRepla
   EXPECT_TRUE(content == "open in a viewer" || content == "new program") << content;
   EXPECT_EQ(failure.has_value(), content == "open in a viewer");
   EXPECT_EQ(Listing(folder.Path()), std::vector<std::wstring>{L"ZarvoF.exe"});
+}
+
+// ---- renaming a written file through its handle
+
+struct SystemPathCase {
+  const char* Case;
+  std::wstring Path;
+  std::optional<std::wstring> Expected;  // nothing: left to the rename by name
+};
+
+class SystemPath : public ::testing::TestWithParam<SystemPathCase> {};
+
+TEST_P(SystemPath, IsGivenOnlyWhereTheWin32LayerWouldNotChangeTheName) {
+  EXPECT_EQ(SystemPathFor(GetParam().Path), GetParam().Expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SystemPath,
+    ::testing::Values(
+        SystemPathCase{"drive", L"C:\\Program Files\\Zarvo\\a.b.exe", L"\\??\\C:\\Program Files\\Zarvo\\a.b.exe"},
+        SystemPathCase{"small drive letter", L"d:\\x", L"\\??\\d:\\x"},
+        SystemPathCase{"Cyrillic", L"C:\\\u041f\u0440\u043e\u0433\u0440\u0430\u043c\u043c\u0430\\\u0444.txt",
+                       L"\\??\\C:\\\u041f\u0440\u043e\u0433\u0440\u0430\u043c\u043c\u0430\\\u0444.txt"},
+        SystemPathCase{"share", L"\\\\server\\share\\a.txt", L"\\??\\UNC\\server\\share\\a.txt"},
+        SystemPathCase{"long path prefix", L"\\\\?\\C:\\a.txt", std::nullopt},
+        SystemPathCase{"device namespace", L"\\\\.\\C:\\a.txt", std::nullopt},
+        SystemPathCase{"relative", L"a\\b.txt", std::nullopt},
+        SystemPathCase{"drive relative", L"C:a.txt", std::nullopt},
+        SystemPathCase{"rooted without drive", L"\\a.txt", std::nullopt},
+        SystemPathCase{"drive root", L"C:\\", std::nullopt},
+        SystemPathCase{"forward slash", L"C:\\a/b.txt", std::nullopt},
+        SystemPathCase{"trailing dot", L"C:\\a\\b.", std::nullopt},
+        SystemPathCase{"folder with trailing blank", L"C:\\a \\b", std::nullopt},
+        SystemPathCase{"dot part", L"C:\\a\\.\\b", std::nullopt},
+        SystemPathCase{"dot dot part", L"C:\\a\\..\\b", std::nullopt},
+        SystemPathCase{"empty part", L"C:\\a\\\\b", std::nullopt},
+        SystemPathCase{"trailing backslash", L"C:\\a\\", std::nullopt},
+        SystemPathCase{"device name", L"C:\\a\\nul.txt", std::nullopt},
+        SystemPathCase{"device name in a folder", L"C:\\com1\\a.txt", std::nullopt},
+        SystemPathCase{"device-like name", L"C:\\a\\console.txt", L"\\??\\C:\\a\\console.txt"}),
+    zarvo::testing::CaseName());
+
+// A file written as the install run writes its temporary files, left open.
+platform::UniqueFile Written(const fs::path& path, std::string_view content) {
+  platform::UniqueFile file(::CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, FILE_SHARE_DELETE, nullptr, CREATE_NEW,
+                                          FILE_ATTRIBUTE_NORMAL, nullptr));
+  DWORD written = 0;
+  if (file) ::WriteFile(file.get(), content.data(), static_cast<DWORD>(content.size()), &written, nullptr);
+  return file;
+}
+
+TEST(RenameOpenFile, MovesTheFileToAFreeNameInAnotherFolderAndTheHandleStillServes) {
+  TemporaryFolder folder;
+  fs::create_directories(folder.Path() / L"stage");
+  fs::create_directories(folder.Path() / L"place");
+  const fs::path target = folder.Path() / L"place" / L"\u0444\u0430\u0439\u043b.txt";
+  platform::UniqueFile file = Written(folder.Path() / L"stage" / L"temp", "content");
+  ASSERT_TRUE(file);
+  ASSERT_EQ(RenameOpenFile(file.get(), target.wstring(), false), 0u);
+  const DWORD more = 5;
+  DWORD written = 0;
+  EXPECT_TRUE(::WriteFile(file.get(), " more", more, &written, nullptr));
+  file.reset();
+  EXPECT_EQ(Read(target), "content more");
+  EXPECT_EQ(Listing(folder.Path()),
+            (std::vector<std::wstring>{L"place", L"place\\\u0444\u0430\u0439\u043b.txt", L"stage"}));
+}
+
+struct TakenNameCase {
+  const char* Case;
+  bool Replace;
+  DWORD Code;
+  std::string TargetAfter;
+};
+
+class RenameOpenFileOverATakenName : public ::testing::TestWithParam<TakenNameCase> {};
+
+TEST_P(RenameOpenFileOverATakenName, ReplacesOnlyWhenAskedAndOtherwiseLeavesBothAsTheyWere) {
+  const TakenNameCase& c = GetParam();
+  TemporaryFolder folder;
+  const fs::path target = folder.Path() / L"Program.exe";
+  Write(target, "old");
+  platform::UniqueFile file = Written(folder.Path() / L"temp", "new");
+  ASSERT_TRUE(file);
+  // Another case of the same name is the same name.
+  EXPECT_EQ(RenameOpenFile(file.get(), (folder.Path() / L"PROGRAM.EXE").wstring(), c.Replace), c.Code);
+  file.reset();
+  EXPECT_EQ(Read(target), c.TargetAfter);
+  EXPECT_EQ(fs::exists(folder.Path() / L"temp"), c.Code != 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, RenameOpenFileOverATakenName,
+                         ::testing::Values(TakenNameCase{"kept", false, ERROR_ALREADY_EXISTS, "old"},
+                                           TakenNameCase{"replaced", true, 0, "new"}),
+                         zarvo::testing::CaseName());
+
+// (Windows refuses a handle without delete access too; Wine does not, so that is not tried here.)
+struct RenameRefusedCase {
+  const char* Case;
+  std::wstring Target;  // below the test's folder
+  DWORD Code;
+};
+
+class RenameOpenFileRefused : public ::testing::TestWithParam<RenameRefusedCase> {};
+
+TEST_P(RenameOpenFileRefused, SaysWhyAndLeavesTheFileWhereItWas) {
+  const RenameRefusedCase& c = GetParam();
+  TemporaryFolder folder;
+  platform::UniqueFile file = Written(folder.Path() / L"temp", "content");
+  ASSERT_TRUE(file);
+  EXPECT_EQ(RenameOpenFile(file.get(), folder.Dir() + c.Target, false), c.Code);
+  file.reset();
+  EXPECT_EQ(Listing(folder.Path()), std::vector<std::wstring>{L"temp"});
+  EXPECT_EQ(Read(folder.Path() / L"temp"), "content");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RenameOpenFileRefused,
+    ::testing::Values(RenameRefusedCase{"no folder", L"missing\\a.txt", ERROR_PATH_NOT_FOUND},
+                      RenameRefusedCase{"name the Win32 layer changes", L"a.", ERROR_NOT_SUPPORTED}),
+    zarvo::testing::CaseName());
+
+// A name the rename through the handle leaves alone ends as the rename by name makes it.
+TEST(OneFileNamedForTheWin32Layer, EndsUnderTheNameWindowsGivesIt) {
+  TemporaryFolder folder;
+  TestPayload payload(ArchiveBuilder().Entry("list", "").Entry("notes.", "notes", May17).Build());
+  EXPECT_FALSE(InstallFile(payload.Payload, folder.Dir(), u"notes.").has_value());
+  EXPECT_EQ(Listing(folder.Path()), std::vector<std::wstring>{L"notes"});
+  EXPECT_EQ(Read(folder.Path() / L"notes"), "notes");
 }
 
 // ---- file stamps
