@@ -155,8 +155,12 @@ DWORD PutInPlace(HANDLE file, const std::wstring& temporary, const std::wstring&
 
   // They would keep the replacement out; they come back if it fails.
   const DWORD oldAttributes = ::GetFileAttributesW(target.c_str());
-  if (IsPlainFile(oldAttributes)) ::SetFileAttributesW(target.c_str(), FILE_ATTRIBUTE_NORMAL);
-  if (::MoveFileExW(temporary.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING)) return 0;
+  const bool cleared = IsPlainFile(oldAttributes) &&
+                       (oldAttributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM)) != 0;
+  if (cleared) ::SetFileAttributesW(target.c_str(), FILE_ATTRIBUTE_NORMAL);
+  if (RenameOpenFile(file, target, true) == 0 ||
+      ::MoveFileExW(temporary.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING))
+    return 0;
   code = ::GetLastError();
   std::optional<std::wstring> aside;
   if ((code == ERROR_ACCESS_DENIED || code == ERROR_SHARING_VIOLATION) && IsPlainFile(oldAttributes)) {
@@ -168,7 +172,7 @@ DWORD PutInPlace(HANDLE file, const std::wstring& temporary, const std::wstring&
   if (!aside) {
     // A file another program holds open refuses the move as "access denied"; say which it is.
     if (code == ERROR_ACCESS_DENIED && IsHeldOpen(target)) code = ERROR_SHARING_VIOLATION;
-    if (IsPlainFile(oldAttributes)) ::SetFileAttributesW(target.c_str(), oldAttributes);
+    if (cleared) ::SetFileAttributesW(target.c_str(), oldAttributes);
     return code;
   }
   if (movedAside) movedAside->push_back(std::move(*aside));
