@@ -23,6 +23,8 @@ bool IsDriveLetter(wchar_t unit) { return (unit >= L'A' && unit <= L'Z') || (uni
 }  // namespace
 
 std::optional<std::wstring> SystemPathFor(const std::wstring& path) {
+  // Past MAX_PATH the Win32 calls that later read or remove the file fail; the rename should too.
+  if (path.size() >= MAX_PATH) return std::nullopt;
   std::wstring_view rest;
   std::wstring system;
   if (path.size() > 3 && IsDriveLetter(path[0]) && path[1] == L':' && path[2] == L'\\') {

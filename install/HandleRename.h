@@ -11,7 +11,8 @@ namespace zarvo::install {
 
 // `path` as the system's own name for it (\??\C:\..., \??\UNC\server\...), which calls below the
 // Win32 layer take as it stands. Nothing when the Win32 layer would still change the name: a path
-// not absolute, "/", an empty, "." or ".." part, a part ending in a dot or a blank, a device name.
+// not absolute, "/", an empty, "." or ".." part, a part ending in a dot or a blank, a device name,
+// a path of MAX_PATH characters or more.
 std::optional<std::wstring> SystemPathFor(const std::wstring& path);
 
 // Renames the file open in `file` (opened with delete access) to `target`, replacing a file there

@@ -272,7 +272,10 @@ INSTANTIATE_TEST_SUITE_P(
         SystemPathCase{"trailing backslash", L"C:\\a\\", std::nullopt},
         SystemPathCase{"device name", L"C:\\a\\nul.txt", std::nullopt},
         SystemPathCase{"device name in a folder", L"C:\\com1\\a.txt", std::nullopt},
-        SystemPathCase{"device-like name", L"C:\\a\\console.txt", L"\\??\\C:\\a\\console.txt"}),
+        SystemPathCase{"device-like name", L"C:\\a\\console.txt", L"\\??\\C:\\a\\console.txt"},
+        SystemPathCase{"just under MAX_PATH", L"C:\\" + std::wstring(MAX_PATH - 4, L'a'),
+                       L"\\??\\C:\\" + std::wstring(MAX_PATH - 4, L'a')},
+        SystemPathCase{"MAX_PATH long", L"C:\\" + std::wstring(MAX_PATH - 3, L'a'), std::nullopt}),
     zarvo::testing::CaseName());
 
 // A file written as the install run writes its temporary files, left open.
