@@ -138,6 +138,16 @@ TEntryFileResult WriteTemporary(TPayload& payload, const payload::TFileItem& ite
 
 bool IsNameTaken(DWORD code) { return code == ERROR_ALREADY_EXISTS || code == ERROR_FILE_EXISTS; }
 
+// Renames the written `temporary`, open in `file`, to `target` through the handle. Whatever else
+// refuses that (a name the handle's call cannot take, a system that takes the call otherwise), the
+// rename by name decides. Returns 0 or the error.
+DWORD Rename(HANDLE file, const std::wstring& temporary, const std::wstring& target, bool replace) {
+  const DWORD code = RenameOpenFile(file, target, replace);
+  if (code == 0 || (!replace && IsNameTaken(code))) return code;
+  if (::MoveFileExW(temporary.c_str(), target.c_str(), replace ? MOVEFILE_REPLACE_EXISTING : 0)) return 0;
+  return ::GetLastError();
+}
+
 // Puts the written `temporary`, open in `file`, in place of `target`. A name not taken yet costs
 // one rename through the handle: nothing to clear, keep or move aside. A file there is replaced,
 // its read-only, hidden and system attributes cleared first; one a running program keeps from being
@@ -145,23 +155,16 @@ bool IsNameTaken(DWORD code) { return code == ERROR_ALREADY_EXISTS || code == ER
 // still there.
 DWORD PutInPlace(HANDLE file, const std::wstring& temporary, const std::wstring& target,
                  std::vector<std::wstring>* movedAside) {
-  DWORD code = RenameOpenFile(file, target, false);
-  if (code == 0) return 0;
-  // Whatever else kept the handle's rename from its work, the rename by name decides.
-  if (!IsNameTaken(code)) {
-    if (::MoveFileExW(temporary.c_str(), target.c_str(), 0)) return 0;
-    if (code = ::GetLastError(); !IsNameTaken(code)) return code;
-  }
+  DWORD code = Rename(file, temporary, target, false);
+  if (!IsNameTaken(code)) return code;
 
   // They would keep the replacement out; they come back if it fails.
   const DWORD oldAttributes = ::GetFileAttributesW(target.c_str());
   const bool cleared = IsPlainFile(oldAttributes) &&
                        (oldAttributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM)) != 0;
   if (cleared) ::SetFileAttributesW(target.c_str(), FILE_ATTRIBUTE_NORMAL);
-  if (RenameOpenFile(file, target, true) == 0 ||
-      ::MoveFileExW(temporary.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING))
-    return 0;
-  code = ::GetLastError();
+  code = Rename(file, temporary, target, true);
+  if (code == 0) return 0;
   std::optional<std::wstring> aside;
   if ((code == ERROR_ACCESS_DENIED || code == ERROR_SHARING_VIOLATION) && IsPlainFile(oldAttributes)) {
     // The rename's refusal says better why the file stays: "in use" when a program has it open.

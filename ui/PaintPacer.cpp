@@ -5,7 +5,7 @@
 namespace zarvo::ui {
 
 TTickClock::time_point TTickClock::now() noexcept {
-  // Both never fail on the systems the setup runs on (XP and later).
+  // Neither fails on any Windows the setup runs on.
   LARGE_INTEGER frequency{}, counter{};
   ::QueryPerformanceFrequency(&frequency);
   ::QueryPerformanceCounter(&counter);
