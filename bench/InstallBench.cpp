@@ -341,8 +341,10 @@ void SelectionPass(install::TPayload& payload, const std::wstring& folder, paylo
   install::SelectLines(payload, lines, platform::FromWide(folder), u'F', false);
 }
 
-void CheckNoFailures(const install::TInstallFailures& failures) {
-  if (failures.empty()) return;
+void CheckNoFailures(const install::TInstallResult& result) {
+  const install::TInstallFailures& failures = result.Failures;
+  if (failures.empty() && result.Installed) return;
+  if (failures.empty()) Fail("the install run changed nothing");
   Fail(std::to_string(failures.size()) + " failures in the install run, first " + platform::ToUtf8(failures[0].Name) +
        " code " + std::to_string(failures[0].Code));
 }
@@ -424,7 +426,7 @@ int RunBigEntry(const Options& options) {
   const Memory before = ReadMemory();
   const std::wstring installDir = MakeFolder(work + L"install") + L"\\";
   const auto started = Clock::now();
-  const install::TInstallFailures failures = install::ProcessLines(payload, installDir, payload.FileList);
+  const install::TInstallResult failures = install::ProcessLines(payload, installDir, payload.FileList);
   const double seconds = Seconds(started);
   CheckNoFailures(failures);
   const Memory after = ReadMemory();
@@ -596,7 +598,7 @@ int Run(const Options& options) {
             const payload::ManifestLines part(lines.begin() + static_cast<std::ptrdiff_t>(first),
                                               lines.begin() + static_cast<std::ptrdiff_t>(last));
             const auto started = Clock::now();
-            const install::TInstallFailures failures = install::ProcessLines(payload, installDir, part);
+            const install::TInstallResult failures = install::ProcessLines(payload, installDir, part);
             installSeconds += Seconds(started);
             CheckNoFailures(failures);
           },
@@ -680,7 +682,7 @@ int Run(const Options& options) {
     SelectionPass(payload, oldDir, lines);
     replacedLines = lines.size();
     const auto started = Clock::now();
-    const install::TInstallFailures failures = install::ProcessLines(payload, oldDir, lines);
+    const install::TInstallResult failures = install::ProcessLines(payload, oldDir, lines);
     replaceSeconds = Seconds(started);
     CheckNoFailures(failures);
     for (const char* name : ObsoleteFiles)

@@ -1,6 +1,8 @@
 // The file-system calls of the run's deletions over Win32.
 #include "install/FileSystem.h"
 
+#include "install/FileHolders.h"
+#include "install/LinkOwner.h"
 #include "platform/Handles.h"
 
 namespace zarvo::install {
@@ -42,6 +44,24 @@ bool TFileSystem::RemoveUnheld(const std::wstring& path) const {
 
 bool TFileSystem::Rename(const std::wstring& from, const std::wstring& to) const {
   return ::MoveFileExW(from.c_str(), to.c_str(), 0) != FALSE;
+}
+
+std::optional<std::uint64_t> TFileSystem::FreeSpace(const std::wstring& folder) const {
+  ULARGE_INTEGER available{};
+  if (!::GetDiskFreeSpaceExW(folder.c_str(), &available, nullptr, nullptr)) return std::nullopt;
+  return available.QuadPart;
+}
+
+std::vector<std::wstring> TFileSystem::ProgramsHolding(const std::wstring& path) const {
+  return install::ProgramsHolding(path);
+}
+
+bool TFileSystem::IsTrustedLink(const std::wstring& path) const { return IsTrustedLinkOwner(path); }
+
+TFileAccess TFileSystem::ReadAccess(const std::wstring& path) const { return ReadFileAccess(path); }
+
+DWORD TFileSystem::ApplyAccess(const std::wstring& path, const TFileAccess& access) const {
+  return ApplyFileAccess(path, access);
 }
 
 }  // namespace zarvo::install

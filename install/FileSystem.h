@@ -1,12 +1,16 @@
-// The file-system calls of the run's deletions (obsolete files by mask, the setup's own leftovers),
-// behind one class whose virtual calls tests can replace: under Wine a file that is a symbolic
-// link looks like a plain file, so only a replaced call can show the run one.
+// The file-system calls of the install run that tests replace: under Wine a file that is a symbolic
+// link looks like a plain file, no descriptor or owner is kept, the Restart Manager names no
+// program and a small free space takes a mounted drive; a replaced call shows the run each.
 #pragma once
 
 #include <windows.h>
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "install/FileAccess.h"
 
 namespace zarvo::install {
 
@@ -33,8 +37,20 @@ public:
   // Deletes a file (a link itself) only when no program has it open and it is not a running
   // program's image; false when it stays.
   virtual bool RemoveUnheld(const std::wstring& path) const;
-  // Renames within a folder; fails when `to` exists.
+  // Renames on one volume; fails when `to` exists.
   virtual bool Rename(const std::wstring& from, const std::wstring& to) const;
+
+  // Bytes this user may still write on the volume of `folder`; nothing when the system cannot say.
+  virtual std::optional<std::uint64_t> FreeSpace(const std::wstring& folder) const;
+  // The programs that have `path` open, where the system can name them.
+  virtual std::vector<std::wstring> ProgramsHolding(const std::wstring& path) const;
+  // Whether the folder link at `path` belongs to the installing user, the administrators or the
+  // system: a link anyone else made may lead the run to write where that one chose.
+  virtual bool IsTrustedLink(const std::wstring& path) const;
+  // A file's own access (its explicit entries, whether it inherits, its compression), and its
+  // giving to the file now at `path`; an unknown access gives what the file's folder gives.
+  virtual TFileAccess ReadAccess(const std::wstring& path) const;
+  virtual DWORD ApplyAccess(const std::wstring& path, const TFileAccess& access) const;
 };
 
 // True for a folder link, a junction or a file link: anything the run must not look through.

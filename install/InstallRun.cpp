@@ -1,14 +1,18 @@
-// The per-line work of the install run: safe file replacement, deletion by mask, file stamps.
+// The install run: plan, check the space, stage, commit with the journal, undo or finish.
 #include "install/InstallRun.h"
 
-#include <exception>
+#include <map>
+#include <set>
 #include <new>
 
 #include "install/EntryFile.h"
+#include "install/FolderSecurity.h"
 #include "install/HandleRename.h"
 #include "install/InstallFolder.h"
 #include "install/Leftovers.h"
-#include "install/StagingFolder.h"
+#include "install/Recovery.h"
+#include "install/Shortcuts.h"
+#include "install/StagingArea.h"
 #include "payload/Manifest.h"
 #include "platform/Handles.h"
 #include "platform/Text.h"
@@ -18,7 +22,15 @@ namespace {
 
 using platform::ToWide;
 using TKind = TInstallFailure::TKind;
+using TStepKind = TJournalStep::TKind;
 
+// Handles the run keeps open between its phases, so that a file is not opened again by name (a
+// look through its folder under Wine): well below the descriptors a process may have.
+constexpr std::size_t HandlesKept = 2048;
+// The commit lets messages through every so many steps.
+constexpr int StepsBetweenMessages = 64;
+// What a file takes on the volume beyond its bytes, at most: its last cluster.
+constexpr std::uint64_t Cluster = 4096;
 
 TFailureReason ReasonFor(DWORD code) {
   switch (code) {
@@ -40,68 +52,15 @@ TFailureReason ReasonFor(DWORD code) {
   }
 }
 
-TInstallFailure FileFailure(std::u16string_view path, TFailureReason reason, DWORD code = 0) {
-  return {TKind::File, ToWide(path), reason, code};
+TInstallFailure Failure(TKind kind, std::wstring name, TFailureReason reason, DWORD code = 0) {
+  return {kind, std::move(name), reason, code};
 }
 
-std::optional<TInstallFailure> FailureOf(std::u16string_view path, const TEntryFileResult& result) {
-  switch (result.Outcome) {
-    case TEntryFileResult::TOutcome::Written:
-      return std::nullopt;
-    case TEntryFileResult::TOutcome::Damaged:
-      return FileFailure(path, TFailureReason::DamagedEntry);
-    default:
-      return FileFailure(path, ReasonFor(result.Code), result.Code);
-  }
+bool IsFolder(DWORD attributes) {
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
-bool IsPlainFile(DWORD attributes) {
-  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
-}
-
-// Puts `temporary` in place of `target`, a file a running program keeps from being replaced:
-// the target is renamed aside in its folder (what Windows allows for a running exe or a loaded DLL)
-// and the temporary file takes its name. Returns the moved-aside name, or nothing when the target
-// cannot even be renamed (`code` then says why); then it is as it was.
-std::optional<std::wstring> ReplaceByMovingAside(const std::wstring& temporary, const std::wstring& target,
-                                                 DWORD& code) {
-  const std::wstring aside = AsideNameFor(target);
-  if (!::MoveFileExW(target.c_str(), aside.c_str(), 0)) {
-    code = ::GetLastError();
-    return std::nullopt;
-  }
-  if (!::MoveFileExW(temporary.c_str(), target.c_str(), 0)) {
-    code = ::GetLastError();
-    ::MoveFileExW(aside.c_str(), target.c_str(), 0);
-    return std::nullopt;
-  }
-  ::SetFileAttributesW(aside.c_str(), FILE_ATTRIBUTE_HIDDEN);
-  return aside;
-}
-
-// The folder part of `pattern` below `folder` passes through a folder link.
-bool ReachedThroughLink(const std::wstring& folder, const std::wstring& searched, const TFileSystem& files) {
-  for (std::size_t end = folder.size(); end < searched.size(); ++end) {
-    if (searched[end] != L'\\' && searched[end] != L'/') continue;
-    if (end == 0 || searched[end - 1] == L'\\' || searched[end - 1] == L'/') continue;
-    if (IsLink(files.Attributes(searched.substr(0, end)))) return true;
-  }
-  return false;
-}
-
-// True when another program has the file open in a way that keeps others out.
-bool IsHeldOpen(const std::wstring& path) {
-  platform::UniqueFile probe(::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                           nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-  return !probe && ::GetLastError() == ERROR_SHARING_VIOLATION;
-}
-
-// Set through the file's own handle after it has its name: a name just freed may otherwise hand
-// the old file's creation time on to the new one.
-void StampCreation(const platform::UniqueFile& file, payload::TDateTime time) {
-  FILETIME creation;
-  if (DateTimeToFileTime(time, creation)) ::SetFileTime(file.get(), &creation, nullptr, nullptr);
-}
+bool IsHeldCode(DWORD code) { return code == ERROR_SHARING_VIOLATION || code == ERROR_LOCK_VIOLATION; }
 
 // The folder part of a path, without its separator.
 std::wstring FolderOf(const std::wstring& path) {
@@ -109,78 +68,416 @@ std::wstring FolderOf(const std::wstring& path) {
   return slash == std::wstring::npos ? std::wstring() : path.substr(0, slash);
 }
 
-// Writes the entry into a new temporary file for `target`, named in `temporary`: in the run's
-// staging folder when it has one for the target's folder, else beside the target (whose missing
-// folders are then made). A staging folder that has gone is made again; whatever else keeps it from
-// taking the file, the file goes beside its target.
-TEntryFileResult WriteTemporary(TPayload& payload, const payload::TFileItem& item, const std::wstring& target,
-                                TStagingFolder* staging, std::wstring& temporary, platform::UniqueFile& written) {
-  using TOutcome = TEntryFileResult::TOutcome;
-  if (staging && staging->Holds(temporary = staging->TemporaryFor(target))) {
-    TEntryFileResult result = WriteEntryFile(temporary, payload.ArchiveStream, item, written);
-    if (result.Outcome == TOutcome::NotCreated && result.Code == ERROR_PATH_NOT_FOUND && staging->MakeAgain()) {
-      temporary = staging->TemporaryFor(target);
-      result = WriteEntryFile(temporary, payload.ArchiveStream, item, written);
-      // Made just now and still refusing: not a folder that went, one that cannot serve.
-      if (result.Outcome == TOutcome::NotCreated) staging->Abandon();
+// Opens an existing file so that no one else has it open while the handle lives: another program's
+// handle, whatever it shares, keeps this open out (ERROR_SHARING_VIOLATION). A running program's
+// image has no handle and is let through: it may be renamed, not written. A file link is opened as
+// the link.
+platform::UniqueFile OpenAlone(const std::wstring& path, DWORD& code) {
+  platform::UniqueFile file(::CreateFileW(path.c_str(), DELETE | FILE_READ_ATTRIBUTES | SYNCHRONIZE, 0, nullptr,
+                                          OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+  code = file ? 0 : ::GetLastError();
+  return file;
+}
+
+// Renames the file open in `file` (`from`) to the free name `to`: through the handle, or by name
+// when the handle's call cannot take the name (the handle is then closed first, since it shares
+// nothing). 0 or the error.
+DWORD MoveOpenFile(platform::UniqueFile& file, const std::wstring& from, const std::wstring& to) {
+  if (file) {
+    const DWORD code = RenameOpenFile(file.get(), to, false);
+    if (code == 0 || code == ERROR_ALREADY_EXISTS || code == ERROR_FILE_EXISTS) return code;
+    file.reset();
+  }
+  return ::MoveFileExW(from.c_str(), to.c_str(), 0) ? 0 : ::GetLastError();
+}
+
+void StampThrough(HANDLE file, payload::TDateTime time) {
+  FILETIME creation;
+  if (DateTimeToFileTime(time, creation)) ::SetFileTime(file, &creation, nullptr, nullptr);
+}
+
+// One selected line as the run sees it.
+struct TPlannedLine {
+  bool Deletion = false;
+  int Index = 0;  // in the selected lines, for the progress
+  std::u16string_view Path;
+  std::wstring Target;          // a file's full path, or a mask's whole pattern
+  payload::TFileItem Item;      // a file's entry
+  std::wstring LinkFolder;      // the folder link a file's folder is reached through, if any
+  std::wstring Staged;          // where the file was staged
+  platform::UniqueFile Written; // the staged file, while the run keeps it open
+  platform::UniqueFile Old;     // the file it replaces, held alone since the check
+  bool OldChecked = false;      // the target was looked at before staging
+};
+
+struct TBackup {
+  std::wstring Path;
+  platform::UniqueFile File;  // held alone, so that it can be deleted through the handle
+};
+
+class TRun {
+public:
+  TRun(TPayload& payload, const std::wstring& installDir, const payload::ManifestLines& lines,
+       const TLineObserver& observer, const TFileSystem& files)
+      : FPayload(payload), FInstallDir(installDir), FLines(lines), FObserver(observer), FFiles(files),
+        FArea(installDir) {}
+
+  TInstallResult Execute() {
+    TInstallResult result;
+    if (!Plan() || !CheckSpace() || !CheckHeld() || !Stage() || !Commit()) {
+      Abort();
+      result.Installed = false;
+      result.Failures = std::move(FFatal);
+      // What was refused on the way still was.
+      result.Failures.insert(result.Failures.end(), FRefused.begin(), FRefused.end());
+      return result;
     }
-    if (result.Outcome != TOutcome::NotCreated) return result;
+    Finish();
+    result.Failures = std::move(FRefused);
+    return result;
   }
-  temporary = TemporaryNameBeside(target);
-  TEntryFileResult result = WriteEntryFile(temporary, payload.ArchiveStream, item, written);
-  if (result.Outcome == TOutcome::NotCreated && result.Code == ERROR_PATH_NOT_FOUND) {
-    // A failure here is the file's creation's to report.
-    CreateFolders(FolderOf(target));
-    result = WriteEntryFile(temporary, payload.ArchiveStream, item, written);
+
+private:
+  // The lines' paths and entries, the links on the way: what would fail before anything is made.
+  bool Plan() {
+    const int count = static_cast<int>(FLines.size());
+    for (int i = 0; i < count; ++i) {
+      const std::u16string& line = FLines[static_cast<std::size_t>(i)];
+      TPlannedLine planned;
+      planned.Index = i;
+      planned.Path = payload::CutManifestLine(line).Path;
+      planned.Deletion = payload::IsDeletionLine(line);
+      if (planned.Path.empty()) continue;
+      const bool unsafe = !payload::UnsafePathProblem(planned.Path).empty();
+      planned.Target = FInstallDir + ToWide(planned.Path);
+      if (planned.Deletion) {
+        if (unsafe) {
+          FRefused.push_back(Failure(TKind::Deletion, ToWide(planned.Path), TFailureReason::OutsideFolder));
+          continue;
+        }
+        // A folder link may lead anywhere; what lies behind it is not the setup's to delete.
+        const TLinkFacts link = LinkOf(FolderOf(planned.Target));
+        if (!link.Folder.empty()) {
+          FRefused.push_back(Failure(TKind::Deletion, ToWide(planned.Path), TFailureReason::LinkedFolder));
+          continue;
+        }
+      } else {
+        if (unsafe) {
+          FFatal.push_back(Failure(TKind::File, ToWide(planned.Path), TFailureReason::OutsideFolder));
+          continue;
+        }
+        const payload::ArchiveItemLookup entry = FindEntry(FPayload, planned.Path);
+        if (!entry.Found) {
+          FFatal.push_back(Failure(TKind::File, ToWide(planned.Path), TFailureReason::MissingEntry));
+          continue;
+        }
+        planned.Item = entry.Item;
+        const TLinkFacts link = LinkOf(FolderOf(planned.Target));
+        if (!link.Trusted) {
+          FFatal.push_back(Failure(TKind::File, ToWide(planned.Path), TFailureReason::LinkedFolder));
+          continue;
+        }
+        planned.LinkFolder = link.Folder;
+      }
+      FPlanned.push_back(std::move(planned));
+    }
+    return FFatal.empty();
   }
-  return result;
-}
 
-bool IsNameTaken(DWORD code) { return code == ERROR_ALREADY_EXISTS || code == ERROR_FILE_EXISTS; }
+  struct TLinkFacts {
+    std::wstring Folder;  // the first folder link on the way down from the install folder
+    bool Trusted = true;
+  };
 
-// Renames the written `temporary`, open in `file`, to `target` through the handle. Whatever else
-// refuses that (a name the handle's call cannot take, a system that takes the call otherwise), the
-// rename by name decides. Returns 0 or the error.
-DWORD Rename(HANDLE file, const std::wstring& temporary, const std::wstring& target, bool replace) {
-  const DWORD code = RenameOpenFile(file, target, replace);
-  if (code == 0 || (!replace && IsNameTaken(code))) return code;
-  if (::MoveFileExW(temporary.c_str(), target.c_str(), replace ? MOVEFILE_REPLACE_EXISTING : 0)) return 0;
-  return ::GetLastError();
-}
-
-// Puts the written `temporary`, open in `file`, in place of `target`. A name not taken yet costs
-// one rename through the handle: nothing to clear, keep or move aside. A file there is replaced,
-// its read-only, hidden and system attributes cleared first; one a running program keeps from being
-// replaced is moved aside. Returns 0, or the error with the target as it was and the temporary file
-// still there.
-DWORD PutInPlace(HANDLE file, const std::wstring& temporary, const std::wstring& target,
-                 std::vector<std::wstring>* movedAside) {
-  DWORD code = Rename(file, temporary, target, false);
-  if (!IsNameTaken(code)) return code;
-
-  // They would keep the replacement out; they come back if it fails.
-  const DWORD oldAttributes = ::GetFileAttributesW(target.c_str());
-  const bool cleared = IsPlainFile(oldAttributes) &&
-                       (oldAttributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM)) != 0;
-  if (cleared) ::SetFileAttributesW(target.c_str(), FILE_ATTRIBUTE_NORMAL);
-  code = Rename(file, temporary, target, true);
-  if (code == 0) return 0;
-  std::optional<std::wstring> aside;
-  if ((code == ERROR_ACCESS_DENIED || code == ERROR_SHARING_VIOLATION) && IsPlainFile(oldAttributes)) {
-    // The rename's refusal says better why the file stays: "in use" when a program has it open.
-    DWORD renameCode = 0;
-    aside = ReplaceByMovingAside(temporary, target, renameCode);
-    if (!aside && renameCode != 0) code = renameCode;
+  // Each folder asked once for the run, from the install folder down.
+  TLinkFacts LinkOf(const std::wstring& folder) {
+    if (folder.size() < FInstallDir.size()) return {};
+    if (const auto known = FLinks.find(folder); known != FLinks.end()) return known->second;
+    TLinkFacts facts = LinkOf(FolderOf(folder));
+    if (facts.Folder.empty()) {
+      const DWORD attributes = FFiles.Attributes(folder);
+      if (IsFolder(attributes))
+        FFolders.insert(folder);
+      else
+        FMissing.insert(folder);
+      if (IsLink(attributes)) facts = {folder, FFiles.IsTrustedLink(folder)};
+    }
+    FLinks.emplace(folder, facts);
+    return facts;
   }
-  if (!aside) {
-    // A file another program holds open refuses the move as "access denied"; say which it is.
-    if (code == ERROR_ACCESS_DENIED && IsHeldOpen(target)) code = ERROR_SHARING_VIOLATION;
-    if (cleared) ::SetFileAttributesW(target.c_str(), oldAttributes);
+
+  // Every staged byte on its volume, before any is written.
+  bool CheckSpace() {
+    std::map<std::wstring, std::uint64_t> needed;
+    for (const TPlannedLine& line : FPlanned) {
+      if (line.Deletion) continue;
+      const std::uint64_t size = static_cast<std::uint64_t>(line.Item.Size);
+      // The file's bytes to its last cluster, and its share of the journal and the numbered folders.
+      needed[line.LinkFolder] += (size + Cluster - 1) / Cluster * Cluster + 2 * Cluster;
+    }
+    for (const auto& [link, bytes] : needed) {
+      const std::wstring folder = link.empty() ? FInstallDir : link;
+      const std::optional<std::uint64_t> free = FFiles.FreeSpace(folder);
+      if (free && *free < bytes) {
+        TInstallFailure failure = Failure(TKind::File, folder, TFailureReason::NoDiskSpace);
+        failure.Needed = bytes;
+        failure.Free = *free;
+        FFatal.push_back(std::move(failure));
+      }
+    }
+    return FFatal.empty();
+  }
+
+  // No file the run replaces or a mask takes may be open in another program: its program would
+  // go on with the old file, or write into a backup that goes. Each is held alone from here on,
+  // while the handles last, so that none is opened meanwhile.
+  bool CheckHeld() {
+    for (TPlannedLine& line : FPlanned) {
+      if (line.Deletion) {
+        for (const TFileSystem::TEntry& found : FFiles.Find(line.Target)) {
+          if (IsFolder(found.Attributes) || (found.Attributes & FILE_ATTRIBUTE_READONLY)) continue;
+          DWORD code = 0;
+          OpenAlone(FolderOf(line.Target) + L"\\" + found.Name, code);
+          if (IsHeldCode(code)) Held(TKind::Deletion, FolderOf(line.Target) + L"\\" + found.Name);
+        }
+        continue;
+      }
+      line.OldChecked = true;
+      const DWORD attributes = FFiles.Attributes(line.Target);
+      if (attributes == INVALID_FILE_ATTRIBUTES || IsFolder(attributes)) continue;
+      DWORD code = 0;
+      platform::UniqueFile old = OpenAlone(line.Target, code);
+      if (IsHeldCode(code)) Held(TKind::File, line.Target);
+      if (old && FHandles < HandlesKept) {
+        line.Old = std::move(old);
+        ++FHandles;
+      }
+    }
+    return FFatal.empty();
+  }
+
+  void Held(TKind kind, const std::wstring& path) {
+    TInstallFailure failure = Failure(kind, path.substr(FInstallDir.size()), TFailureReason::InUse, ERROR_SHARING_VIOLATION);
+    failure.Holders = FFiles.ProgramsHolding(path);
+    FFatal.push_back(std::move(failure));
+  }
+
+  // Every file inflated and checked in the staging area (beside its target behind a folder link).
+  bool Stage() {
+    if (FPlanned.empty()) return true;
+    if (const DWORD code = FArea.Make()) {
+      FFatal.push_back(Failure(TKind::File, FInstallDir, ReasonFor(code), code));
+      return false;
+    }
+    const int count = static_cast<int>(FLines.size());
+    for (TPlannedLine& line : FPlanned) {
+      if (FObserver.LineStarted) FObserver.LineStarted(line.Index, count);
+      if (line.Deletion) continue;
+      if (FObserver.FileStarting) FObserver.FileStarting(ToWide(line.Path));
+      DWORD code = 0;
+      if (line.LinkFolder.empty()) {
+        code = FArea.NextItem(line.Staged);
+      } else {
+        // Behind the link may be another volume, which no rename crosses.
+        line.Staged = TemporaryNameBeside(line.Target);
+        code = MakeFolders(FolderOf(line.Target));
+        if (code == 0) code = Journal(TStepKind::Temporary, line.Staged, {});
+      }
+      if (code != 0) return Fatal(line, ReasonFor(code), code);
+      const TEntryFileResult result = WriteEntryFile(line.Staged, FPayload.ArchiveStream, line.Item, line.Written);
+      if (result.Outcome == TEntryFileResult::TOutcome::Damaged) return Fatal(line, TFailureReason::DamagedEntry, 0);
+      if (result.Outcome != TEntryFileResult::TOutcome::Written) return Fatal(line, ReasonFor(result.Code), result.Code);
+      if (FHandles < HandlesKept)
+        ++FHandles;
+      else
+        line.Written.reset();
+    }
+    return true;
+  }
+
+  bool Fatal(const TPlannedLine& line, TFailureReason reason, DWORD code) {
+    FFatal.push_back(Failure(line.Deletion ? TKind::Deletion : TKind::File, ToWide(line.Path), reason, code));
+    return false;
+  }
+
+  DWORD Journal(TStepKind kind, const std::wstring& from, const std::wstring& to) {
+    TJournalStep step{kind, FArea.Relative(from), to.empty() ? std::wstring() : FArea.Relative(to)};
+    const DWORD code = FArea.Journal().Write(step);
+    if (code == 0) FSteps.push_back(std::move(step));
     return code;
   }
-  if (movedAside) movedAside->push_back(std::move(*aside));
-  return 0;
-}
+
+  // Each missing folder of `folder` below the install folder, named in the journal before it is made.
+  DWORD MakeFolders(const std::wstring& folder) {
+    if (folder.size() < FInstallDir.size() || FFolders.contains(folder)) return 0;
+    // Not looked at for links (a folder behind a link), or taken by a mask since.
+    if (!FMissing.contains(folder) && IsFolder(FFiles.Attributes(folder))) {
+      FFolders.insert(folder);
+      return 0;
+    }
+    if (const DWORD code = MakeFolders(FolderOf(folder))) return code;
+    if (!FSecurity && !(FSecurity = TFolderSecurity::ForInstallingUser())) return ERROR_INVALID_SECURITY_DESCR;
+    if (const DWORD code = Journal(TStepKind::Folder, folder, {})) return code;
+    if (!::CreateDirectoryW(folder.c_str(), FSecurity->Attributes())) {
+      const DWORD code = ::GetLastError();
+      if (!IsFolder(FFiles.Attributes(folder))) return code;
+    }
+    FFolders.insert(folder);
+    FMissing.erase(folder);
+    return 0;
+  }
+
+  // The lines in order: backups, new names, deletions, each named in the journal first.
+  bool Commit() {
+    int steps = 0;
+    for (TPlannedLine& line : FPlanned) {
+      if (FObserver.Working && ++steps % StepsBetweenMessages == 0) FObserver.Working();
+      if (!(line.Deletion ? CommitDeletion(line) : CommitFile(line))) return false;
+    }
+    if (FArea.Made()) {
+      if (const DWORD code = FArea.Journal().Write({TStepKind::Committed, {}, {}})) {
+        FFatal.push_back(Failure(TKind::File, FArea.Path(), ReasonFor(code), code));
+        return false;
+      }
+      FSteps.push_back({TStepKind::Committed, {}, {}});
+    }
+    return true;
+  }
+
+  bool CommitFile(TPlannedLine& line) {
+    if (line.LinkFolder.empty())
+      if (const DWORD code = MakeFolders(FolderOf(line.Target))) return Fatal(line, ReasonFor(code), code);
+    DWORD code = 0;
+    platform::UniqueFile old = std::move(line.Old);
+    // An earlier line may have made or taken the file since it was looked at.
+    if (!old) old = OpenAlone(line.Target, code);
+    TFileAccess access;
+    if (old) {
+      access = FFiles.ReadAccess(line.Target);
+      std::wstring backup;
+      if (line.LinkFolder.empty()) {
+        if ((code = FArea.NextItem(backup)) != 0) return Fatal(line, ReasonFor(code), code);
+      } else {
+        backup = AsideNameFor(line.Target);
+      }
+      if ((code = Journal(TStepKind::Backup, line.Target, backup)) != 0) return Fatal(line, ReasonFor(code), code);
+      if ((code = MoveOpenFile(old, line.Target, backup)) != 0) return Fatal(line, ReasonFor(code), code);
+      FBackups.push_back({backup, std::move(old)});
+    } else if (code != ERROR_FILE_NOT_FOUND && code != ERROR_PATH_NOT_FOUND && code != 0) {
+      if (IsHeldCode(code)) {
+        Held(TKind::File, line.Target);
+        return false;
+      }
+      return Fatal(line, ReasonFor(code), code);
+    }
+    if ((code = Journal(TStepKind::Place, line.Staged, line.Target)) != 0) return Fatal(line, ReasonFor(code), code);
+    if ((code = MoveOpenFile(line.Written, line.Staged, line.Target)) != 0) return Fatal(line, ReasonFor(code), code);
+    // After the new name: a name just freed may hand the old file's creation time on to the new one.
+    if (line.Written)
+      StampThrough(line.Written.get(), line.Item.FDate);
+    else
+      SetFileStamp(line.Target, line.Item.FDate);
+    line.Written.reset();
+    // Made in the staging area, the file has the access it got there: it takes the old file's own,
+    // or what its folder gives.
+    FFiles.ApplyAccess(line.Target, access);
+    return true;
+  }
+
+  bool CommitDeletion(TPlannedLine& line) {
+    const std::wstring folder = FolderOf(line.Target) + L"\\";
+    // "." and ".." never come: the folder itself and the one above are not the mask's to take.
+    for (const TFileSystem::TEntry& found : FFiles.Find(line.Target)) {
+      const std::wstring path = folder + found.Name;
+      if (IsFolder(found.Attributes)) {
+        // A folder link stays: removing one may remove the empty folder it leads to. A staging
+        // area is a run's own, and a folder that holds anything is not the mask's to take.
+        if (IsLink(found.Attributes) || !FFiles.Find(path + L"\\*").empty()) continue;
+        if (folder == FInstallDir && ReadLeftoverName(found.Name).Own) continue;
+        std::wstring backup;
+        DWORD code = FArea.NextItem(backup);
+        if (code == 0) code = Journal(TStepKind::Deletion, path, backup);
+        if (code == 0 && !FFiles.Rename(path, backup)) code = ::GetLastError();
+        if (code != 0) return Fatal(line, ReasonFor(code), code);
+        FFolders.erase(path);
+        FMissing.insert(path);
+        continue;
+      }
+      if (found.Attributes & FILE_ATTRIBUTE_READONLY) continue;
+      DWORD code = 0;
+      platform::UniqueFile file = OpenAlone(path, code);
+      if (!file) {
+        if (code == ERROR_FILE_NOT_FOUND) continue;
+        if (IsHeldCode(code)) {
+          Held(TKind::Deletion, path);
+          return false;
+        }
+        return Fatal(line, ReasonFor(code), code);
+      }
+      std::wstring backup;
+      code = FArea.NextItem(backup);
+      if (code == 0) code = Journal(TStepKind::Deletion, path, backup);
+      if (code == 0) code = MoveOpenFile(file, path, backup);
+      if (code != 0) return Fatal(line, ReasonFor(code), code);
+      FBackups.push_back({backup, std::move(file)});
+    }
+    return true;
+  }
+
+  void CloseHandles() {
+    for (TPlannedLine& line : FPlanned) {
+      line.Written.reset();
+      line.Old.reset();
+    }
+    FBackups.clear();
+  }
+
+  // Every step taken undone, in reverse; then the staging area goes.
+  void Abort() {
+    CloseHandles();
+    if (!FArea.Made()) return;
+    FArea.Journal().Close();
+    if (std::optional<TInstallFailure> failure = UndoSteps(FInstallDir, FSteps, FFiles)) {
+      // The journal stays with the steps still to undo: the next run undoes them first.
+      FFatal.push_back(std::move(*failure));
+      return;
+    }
+    RemoveStagingArea(FArea.Path(), FFiles);
+  }
+
+  // The backups go, through the handles that hold them where the run kept one; then the area.
+  void Finish() {
+    for (TBackup& backup : FBackups) {
+      if (!backup.File) continue;
+      FILE_DISPOSITION_INFO disposition{TRUE};
+      // A running program's image refuses: it stays, hidden in the staging area, for a later run.
+      ::SetFileInformationByHandle(backup.File.get(), FileDispositionInfo, &disposition, sizeof(disposition));
+      backup.File.reset();
+    }
+    CloseHandles();
+    if (!FArea.Made()) return;
+    FArea.Journal().Close();
+    FinishSteps(FInstallDir, FSteps, FFiles);
+    RemoveStagingArea(FArea.Path(), FFiles);
+  }
+
+  TPayload& FPayload;
+  const std::wstring& FInstallDir;
+  const payload::ManifestLines& FLines;
+  const TLineObserver& FObserver;
+  const TFileSystem& FFiles;
+  TStagingArea FArea;
+  std::vector<TPlannedLine> FPlanned;
+  std::map<std::wstring, TLinkFacts, std::less<>> FLinks;
+  std::set<std::wstring, std::less<>> FFolders;  // folders known to be there
+  std::set<std::wstring, std::less<>> FMissing;  // and known not to be
+  std::optional<TFolderSecurity> FSecurity;
+  TJournalSteps FSteps;
+  std::vector<TBackup> FBackups;
+  std::size_t FHandles = 0;
+  TInstallFailures FFatal;    // why nothing may change
+  TInstallFailures FRefused;  // masks not taken; the rest goes on
+};
 
 }  // namespace
 
@@ -210,96 +507,75 @@ void SetFileStamp(const std::wstring& path, payload::TDateTime time) {
   platform::UniqueFile file(::CreateFileW(path.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                           nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file) return;
-  FILETIME creation;
-  if (!DateTimeToFileTime(time, creation)) return;
-  ::SetFileTime(file.get(), &creation, nullptr, nullptr);
+  StampThrough(file.get(), time);
+}
+
+TInstallResult ProcessLines(TPayload& payload, const std::wstring& installDir, const payload::ManifestLines& lines,
+                            const TLineObserver& observer, const TFileSystem& files) {
+  return TRun(payload, installDir, lines, observer, files).Execute();
 }
 
 std::optional<TInstallFailure> InstallFile(TPayload& payload, const std::wstring& installDir, std::u16string_view path,
-                                           std::vector<std::wstring>* movedAside, TStagingFolder* staging) {
-  if (!payload::UnsafePathProblem(path).empty()) return FileFailure(path, TFailureReason::OutsideFolder);
-  const payload::ArchiveItemLookup entry =
-      FindEntry(payload, path);
-  // A line without its entry would only empty the user's file.
-  if (!entry.Found) return FileFailure(path, TFailureReason::MissingEntry);
-
-  const std::wstring target = installDir + ToWide(path);
-  // The content goes to a temporary file first, whole and checked, and takes the target's name in
-  // one step: a run killed at any moment leaves the old file or the new one, never half of one.
-  // Kept open until it has its name: no other setup's clean-up can take it for a leftover.
-  for (;;) {
-    std::wstring temporary;
-    platform::UniqueFile written;
-    const TEntryFileResult result = WriteTemporary(payload, entry.Item, target, staging, temporary, written);
-    if (result.Outcome != TEntryFileResult::TOutcome::Written) return FailureOf(path, result);
-    const bool staged = staging && staging->Holds(temporary);
-    DWORD code = PutInPlace(written.get(), temporary, target, movedAside);
-    // Written before the target's folder was there.
-    if (code == ERROR_PATH_NOT_FOUND && staged && CreateFolders(FolderOf(target)))
-      code = PutInPlace(written.get(), temporary, target, movedAside);
-    if (code == 0) {
-      StampCreation(written, entry.Item.FDate);
-      return std::nullopt;
-    }
-    written.reset();
-    ::DeleteFileW(temporary.c_str());
-    // Another volume behind the target's folder that showed no link: this entry is inflated once
-    // more, beside its target, and the folder's other files go there straight away.
-    if (code == ERROR_NOT_SAME_DEVICE && staged) {
-      staging->WriteBesideIn(target);
-      continue;
-    }
-    return FileFailure(path, ReasonFor(code), code);
-  }
+                                           const TFileSystem& files) {
+  TInstallResult result = ProcessLines(payload, installDir, {std::u16string(path) + u"|"}, {}, files);
+  if (result.Failures.empty()) return std::nullopt;
+  return std::move(result.Failures.front());
 }
 
 std::optional<TInstallFailure> DeleteByMask(const std::wstring& folder, std::u16string_view mask,
                                             const TFileSystem& files) {
   if (mask.empty()) return std::nullopt;
-  if (!payload::UnsafePathProblem(mask).empty())
-    return TInstallFailure{TKind::Deletion, ToWide(mask), TFailureReason::OutsideFolder, 0};
-  const std::wstring pattern = folder + ToWide(mask);
-  const std::size_t slash = pattern.find_last_of(L"\\/");
-  const std::wstring searched = slash == std::wstring::npos ? std::wstring() : pattern.substr(0, slash + 1);
-  // A folder link the user made may lead anywhere; what lies behind it is not the setup's to delete.
-  if (ReachedThroughLink(folder, searched, files))
-    return TInstallFailure{TKind::Deletion, ToWide(mask), TFailureReason::LinkedFolder, 0};
-  // "." and ".." never come: the folder itself and the one above are not the mask's to take.
-  for (const TFileSystem::TEntry& found : files.Find(pattern)) {
-    const std::wstring path = searched + found.Name;
-    if ((found.Attributes & FILE_ATTRIBUTE_DIRECTORY) == 0)
-      files.RemoveFile(path);
-    else if (!IsLink(found.Attributes))
-      files.RemoveFolder(path);
-    // A folder link stays: removing one may remove the empty folder it leads to.
-  }
-  return std::nullopt;
+  TPayload none;
+  TInstallResult result = ProcessLines(none, folder, {std::u16string(mask) + u"|K|"}, {}, files);
+  if (result.Failures.empty()) return std::nullopt;
+  return std::move(result.Failures.front());
 }
 
-TInstallFailures ProcessLines(TPayload& payload, const std::wstring& installDir, const payload::ManifestLines& lines,
-                              const TLineObserver& observer, const TFileSystem& files) {
-  TInstallFailures failures;
-  std::vector<std::wstring> movedAside;
-  // Goes at the end of the run, whatever happened; made with the first file.
-  TStagingFolder staging(installDir, files);
-  const int count = static_cast<int>(lines.size());
-  for (int i = 0; i < count; ++i) {
-    if (observer.LineStarted) observer.LineStarted(i, count);
-    const std::u16string& line = lines[static_cast<std::size_t>(i)];
-    const std::u16string_view path = payload::CutManifestLine(line).Path;
-    if (path.empty()) continue;
-    std::optional<TInstallFailure> failure;
-    if (payload::IsDeletionLine(line)) {
-      failure = DeleteByMask(installDir, path, files);
-    } else {
-      if (observer.FileStarting) observer.FileStarting(ToWide(path));
-      failure = InstallFile(payload, installDir, path, &movedAside, &staging);
-    }
-    if (failure) failures.push_back(std::move(*failure));
-  }
-  // A program that has ended since leaves its old files free; the others go in a later run.
-  for (const std::wstring& aside : movedAside) files.RemoveUnheld(aside);
-  return failures;
+const TFileSystem& TInstallRun::DefaultFiles() {
+  static const TFileSystem calls;
+  return calls;
+}
+
+TInstallRun::TInstallRun(TPayload& payload, std::wstring installDir, const TFileSystem& files)
+    : FPayload(payload), FInstallDir(std::move(installDir)), FFiles(files) {}
+
+TInstallFailures TInstallRun::Recover() {
+  std::optional<TInstallFailure> failure = RecoverInstallFolder(FInstallDir, FFiles);
+  if (!failure) return {};
+  return {std::move(*failure)};
+}
+
+void TInstallRun::Comp(char16_t edition, bool forced) {
+  SelectLines(FPayload, FPayload.FileList, platform::FromWide(FInstallDir), edition, forced);
+}
+
+TInstallResult TInstallRun::Apply(const TLineObserver& observer) {
+  return ProcessLines(FPayload, FInstallDir, FPayload.FileList, observer, FFiles);
+}
+
+TInstallFailures TInstallRun::CreateShortcut(const std::wstring& FN, const std::wstring& Cap, bool desktop,
+                                             bool startMenu) {
+  return install::CreateShortcut(
+      {.InstallDir = FInstallDir, .FN = FN, .Cap = Cap, .Desktop = desktop, .StartMenu = startMenu});
+}
+
+TInstallResult TInstallRun::Run(const TInstallChoices& choices, const TLineObserver& observer,
+                                const std::function<void(int Count)>& selected) {
+  // Whatever this run installs, even nothing: a killed run's steps are undone or finished first,
+  // and while one cannot be, nothing else changes.
+  if (TInstallFailures blocked = Recover(); !blocked.empty()) return {false, std::move(blocked)};
+  Comp(choices.Edition, choices.Forced);
+  if (selected) selected(static_cast<int>(FPayload.FileList.size()));
+  TInstallResult result = Apply(observer);
+  // Links to a product that did not land would open the old one, or nothing.
+  if (!result.Installed) return result;
+  TInstallFailures links;
+  if (choices.Edition == u'F')
+    links = CreateShortcut(L"ZarvoF", L"Zarvo Lite", choices.Desktop, choices.StartMenu);
+  else if (choices.Edition == u'P')
+    links = CreateShortcut(L"Zarvo", L"Zarvo", choices.Desktop, choices.StartMenu);
+  result.Failures.insert(result.Failures.end(), links.begin(), links.end());
+  return result;
 }
 
 }  // namespace zarvo::install

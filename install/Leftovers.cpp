@@ -54,6 +54,8 @@ bool TakeNumber(std::wstring_view& text) {
 
 }  // namespace
 
+std::wstring OwnDecimal(unsigned value) { return Decimal(value); }
+
 std::wstring OwnTemporaryName() { return NextStem() + std::wstring(Suffix); }
 
 std::wstring TemporaryNameBeside(const std::wstring& target) {
@@ -81,39 +83,6 @@ TLeftoverName ReadLeftoverName(std::wstring_view name) {
   if (name.empty()) return {true, {}};
   if (name.front() != L'-' || name.size() == 1) return {};
   return {true, std::wstring(name.substr(1))};
-}
-
-void RemoveLeftovers(const std::wstring& installDir, const TFileSystem& files) {
-  std::vector<std::wstring> folders = {installDir};
-  // Staging folders of killed runs, in the order they were met: a folder before what it holds.
-  std::vector<std::wstring> staging;
-  while (!folders.empty()) {
-    const std::wstring folder = std::move(folders.back());
-    folders.pop_back();
-    for (const TFileSystem::TEntry& entry : files.Find(folder + L"*")) {
-      const std::wstring path = folder + entry.Name;
-      if (entry.Attributes & FILE_ATTRIBUTE_DIRECTORY) {
-        // A folder link may lead anywhere, even back up to here.
-        if (IsLink(entry.Attributes)) continue;
-        folders.push_back(path + L"\\");
-        const TLeftoverName leftover = ReadLeftoverName(entry.Name);
-        if (leftover.Own && leftover.Original.empty()) staging.push_back(path);
-        continue;
-      }
-      const TLeftoverName leftover = ReadLeftoverName(entry.Name);
-      if (!leftover.Own) continue;
-      if (!leftover.Original.empty() && files.Attributes(folder + leftover.Original) == INVALID_FILE_ATTRIBUTES) {
-        // Killed between the two renames: the old file is whole, and it goes back.
-        if (files.Rename(path, folder + leftover.Original)) {
-          files.SetAttributes(folder + leftover.Original, FILE_ATTRIBUTE_NORMAL);
-          continue;
-        }
-      }
-      files.RemoveUnheld(path);
-    }
-  }
-  // Emptied above, or empty already; one that still holds anything is not removed. Inner ones first.
-  for (auto folder = staging.rbegin(); folder != staging.rend(); ++folder) files.RemoveFolder(*folder);
 }
 
 }  // namespace zarvo::install

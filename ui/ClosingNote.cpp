@@ -32,7 +32,38 @@ std::wstring Heading(bool russian, TKind kind) {
   return {};
 }
 
+std::wstring Digits(std::uint64_t value) {
+  std::wstring digits;
+  do {
+    digits.insert(digits.begin(), static_cast<wchar_t>(L'0' + value % 10));
+    value /= 10;
+  } while (value != 0);
+  return digits;
+}
+
+std::wstring Detail(bool russian, const install::TInstallFailure& failure) {
+  std::wstring text = ReasonText(russian, failure.Reason);
+  if (failure.Reason == TFailureReason::NoDiskSpace)
+    text += russian ? L": нужно " + ByteCount(failure.Needed) + L", свободно " + ByteCount(failure.Free)
+                    : L": " + ByteCount(failure.Needed) + L" needed, " + ByteCount(failure.Free) + L" free";
+  if (!failure.Holders.empty()) {
+    text += L" (";
+    for (std::size_t i = 0; i < failure.Holders.size(); ++i) text += (i ? L", " : L"") + failure.Holders[i];
+    text += L")";
+  }
+  return text;
+}
+
 }  // namespace
+
+std::wstring ByteCount(std::uint64_t bytes) {
+  constexpr std::uint64_t KB = 1024, MB = KB * 1024, GB = MB * 1024;
+  if (bytes < MB) return Digits((bytes + KB - 1) / KB) + L" KB";
+  const std::uint64_t unit = bytes < GB ? MB : GB;
+  // Tenths, rounded up: a need is never shown smaller than it is.
+  const std::uint64_t tenths = (bytes * 10 + unit - 1) / unit;
+  return Digits(tenths / 10) + L"." + Digits(tenths % 10) + (unit == MB ? L" MB" : L" GB");
+}
 
 std::wstring ReasonText(bool russian, TFailureReason reason) {
   switch (reason) {
@@ -60,19 +91,24 @@ std::wstring ReasonText(bool russian, TFailureReason reason) {
       return russian ? L"программа не установлена" : L"the program is not installed";
     case TFailureReason::LinkNotSaved:
       return russian ? L"не удалось сохранить" : L"cannot be saved";
+    case TFailureReason::NoDiskSpace:
+      return russian ? L"недостаточно места на диске" : L"not enough disk space";
   }
   return {};
 }
 
-std::wstring ClosingNote(bool russian, const install::TInstallFailures& failures) {
+std::wstring ClosingNote(bool russian, const install::TInstallResult& result) {
   std::wstring text = Note(russian);
+  if (!result.Installed)
+    text += russian ? L"\r\n\r\nУстановка не выполнена, в папке ничего не изменено." : L"\r\n\r\nNothing was installed and nothing in the folder was changed.";
+  const install::TInstallFailures& failures = result.Failures;
   for (TKind kind : {TKind::File, TKind::Deletion, TKind::Link}) {
     bool first = true;
     for (const install::TInstallFailure& failure : failures) {
       if (failure.Kind != kind) continue;
       if (first) text += L"\r\n\r\n" + Heading(russian, kind);
       first = false;
-      text += L"\r\n" + failure.Name + L" - " + ReasonText(russian, failure.Reason);
+      text += L"\r\n" + failure.Name + L" - " + Detail(russian, failure);
     }
   }
   return text;

@@ -9,8 +9,6 @@
 
 #include "controls/ShellOpen.h"
 #include "install/InstallFolder.h"
-#include "install/Leftovers.h"
-#include "install/Shortcuts.h"
 #include "platform/Text.h"
 #include "toolkit/Application.h"
 #include "toolkit/Messages.h"
@@ -158,58 +156,52 @@ void TZarSetup::DoCopy() {
   Panel3->SetBounds(CentredStart(ClientWidth(), Panel3->Width()), CentredStart(ClientHeight(), Panel3->Height()),
                     Panel3->Width(), Panel3->Height());
   FInstallDir = install::WithTrailingBackslash(folder);
-  // Whatever this run installs, even nothing: what a killed or earlier run left goes first.
-  install::RemoveLeftovers(FInstallDir);
 
-  Comp();
-  const payload::ManifestLines& lines = FPayload.FileList;
-  if (!lines.empty()) {
+  // Messages go through before every file; the box is painted only as often as anyone can see
+  // it change, and before a file whose writing lasts. Its file name changes only when it is
+  // painted: between paintings no one sees it, and each change would ask for a painting.
+  TPaintPacer pacer;
+  int line = 0;
+  std::wstring lastFile;
+  install::TLineObserver observer;
+  observer.LineStarted = [&](int index, int count) {
+    line = index;
+    if (index == count - 1) PB->SetPosition(index);
+  };
+  observer.FileStarting = [&](const std::wstring& path) {
+    lastFile = path;
+    const payload::ArchiveItemLookup entry = install::FindEntry(FPayload, platform::FromWide(path));
+    if (pacer.Due(entry.Found ? static_cast<unsigned long long>(entry.Item.Size) : 0)) {
+      Label1->SetCaption(path);
+      PB->SetPosition(line);
+      Application().ProcessMessages();
+    } else {
+      Application().ProcessMessagesExceptPaint();
+    }
+  };
+  observer.Working = [&] { Application().ProcessMessagesExceptPaint(); };
+  const auto selected = [&](int count) {
+    if (count == 0) return;
     Panel3->Show();
     PB->SetMin(0);
-    PB->SetMax(static_cast<int>(lines.size()) - 1);
-    // Messages go through before every file; the box is painted only as often as anyone can see
-    // it change, and before a file whose writing lasts. Its file name changes only when it is
-    // painted: between paintings no one sees it, and each change would ask for a painting.
-    TPaintPacer pacer;
-    int line = 0;
-    std::wstring lastFile;
-    install::TLineObserver observer;
-    observer.LineStarted = [&](int index, int count) {
-      line = index;
-      if (index == count - 1) PB->SetPosition(index);
-    };
-    observer.FileStarting = [&](const std::wstring& path) {
-      lastFile = path;
-      const payload::ArchiveItemLookup entry = install::FindEntry(FPayload, platform::FromWide(path));
-      if (pacer.Due(entry.Found ? static_cast<unsigned long long>(entry.Item.Size) : 0)) {
-        Label1->SetCaption(path);
-        PB->SetPosition(line);
-        Application().ProcessMessages();
-      } else {
-        Application().ProcessMessagesExceptPaint();
-      }
-    };
-    FFailures = install::ProcessLines(FPayload, FInstallDir, lines, observer);
-    if (!lastFile.empty()) Label1->SetCaption(lastFile);
-  }
-
-  install::TInstallFailures links;
-  if (Edition == u'F')
-    links = CreateShortcut(L"ZarvoF", L"Zarvo Lite");
-  else if (Edition == u'P')
-    links = CreateShortcut(L"Zarvo", L"Zarvo");
-  FFailures.insert(FFailures.end(), links.begin(), links.end());
+    PB->SetMax(count - 1);
+  };
+  install::TInstallRun run(FPayload, FInstallDir);
+  FResult = run.Run({.Edition = Edition, .Forced = cbForce->Checked(), .Desktop = cbDesktop->Checked(),
+                     .StartMenu = cbStart->Checked()},
+                    observer, selected);
+  if (!lastFile.empty()) Label1->SetCaption(lastFile);
 
   FNote = Make<TMemo>(this);
   FNote->SetParent(GP);
   FNote->SetAlign(alClient);
   FNote->SetWordWrap(true);
   // A list of failures can be longer than the room.
-  if (!FFailures.empty()) FNote->SetScrollBars(ssVertical);
+  if (!FResult.Failures.empty()) FNote->SetScrollBars(ssVertical);
   FNote->Font().SetName(GP->Font().Name());
   FNote->Font().SetCharset(RUSSIAN_CHARSET);
   FNote->Font().SetSize(10);
-  FNote->SetText(ClosingNote(russian, FFailures));
+  FNote->SetText(ClosingNote(russian, FResult));
 
   Panel4->Hide();
   Panel6->Hide();
@@ -221,18 +213,6 @@ void TZarSetup::DoCopy() {
   Installed = true;
   SB1->SetCaption(russian ? L"Закрыть" : L"Close");
   SB1->SetEnabled(true);
-}
-
-void TZarSetup::Comp() {
-  install::SelectLines(FPayload, FPayload.FileList, platform::FromWide(FInstallDir), Edition, cbForce->Checked());
-}
-
-install::TInstallFailures TZarSetup::CreateShortcut(const std::wstring& FN, const std::wstring& Cap) {
-  return install::CreateShortcut({.InstallDir = FInstallDir,
-                                  .FN = FN,
-                                  .Cap = Cap,
-                                  .Desktop = cbDesktop->Checked(),
-                                  .StartMenu = cbStart->Checked()});
 }
 
 }  // namespace zarvo::ui

@@ -64,12 +64,9 @@ public:
 
   // Handlers, each named after its control and event.
   void FormActivate(toolkit::TObject* Sender);
-  // The install run of the main button.
+  // The install run of the main button: the window's part of it (the folder test, the progress
+  // box, the closing note); install::TInstallRun does the rest.
   void DoCopy();
-  // The selection pass over FileList for InstallDir.
-  void Comp();
-  // The links to InstallDir + FN named Cap, as the two icon boxes ask.
-  install::TInstallFailures CreateShortcut(const std::wstring& FN, const std::wstring& Cap);
   void SpeedButton1Click(toolkit::TObject* Sender);
   void SB1Click(toolkit::TObject* Sender);
   void Activ(toolkit::TMessage& Msg);
@@ -82,8 +79,8 @@ public:
 
   // The install folder of the run, ending with "\"; empty before it.
   const std::wstring& InstallDir() const { return FInstallDir; }
-  // What the run could not do, in manifest order, links last.
-  const install::TInstallFailures& Failures() const { return FFailures; }
+  // What the run did: whether it landed, and what it could not do, in manifest order, links last.
+  const install::TInstallResult& Result() const { return FResult; }
   // The closing note, once the run has made it.
   toolkit::TMemo* Note() const { return FNote; }
 
@@ -97,7 +94,7 @@ private:
   bool FPayloadTried = false;
   std::wstring FPayloadFailure;
   std::wstring FInstallDir;
-  install::TInstallFailures FFailures;
+  install::TInstallResult FResult;
   toolkit::TMemo* FNote = nullptr;
 };
 

@@ -25,7 +25,6 @@
 
 #include "install/InstallFolder.h"
 #include "install/InstallRun.h"
-#include "install/Leftovers.h"
 #include "install/Payload.h"
 #include "install/Shortcuts.h"
 #include "platform/Handles.h"
@@ -221,14 +220,10 @@ int RunBare(const std::wstring& exe, std::wstring folder) {
   install::OpenPayload(payload, module.get());
   const Clock::time_point start = Clock::now();
   if (!install::PrepareInstallFolder(folder)) return Fail("cannot make the folder");
-  install::RemoveLeftovers(folder);
-  install::SelectLines(payload, payload.FileList, platform::FromWide(folder), u'F', false);
-  install::TInstallFailures failures = install::ProcessLines(payload, folder, payload.FileList);
-  const install::TInstallFailures links = install::CreateShortcut(
-      {.InstallDir = folder, .FN = L"ZarvoF", .Cap = L"Zarvo Lite", .Desktop = true, .StartMenu = true});
-  failures.insert(failures.end(), links.begin(), links.end());
+  install::TInstallRun run(payload, folder);
+  const install::TInstallResult result = run.Run({});
   const double elapsed = MillisecondsSince(start);
-  if (!failures.empty()) return Fail("the install run listed failures");
+  if (!result.Installed || !result.Failures.empty()) return Fail("the install run listed failures");
   std::printf("%.1f\n", elapsed);
   return 0;
 }

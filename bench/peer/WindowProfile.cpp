@@ -17,7 +17,6 @@
 
 #include "install/InstallFolder.h"
 #include "install/InstallRun.h"
-#include "install/Leftovers.h"
 #include "install/Payload.h"
 #include "install/Shortcuts.h"
 #include "platform/Handles.h"
@@ -122,13 +121,12 @@ int wmain(int argc, wchar_t** argv) {
     fresh();
     const Clock::time_point start = Clock::now();
     install::PrepareInstallFolder(folder);
-    install::RemoveLeftovers(folder);
-    payload::ManifestLines lines = allLines;
-    install::SelectLines(payload, lines, platform::FromWide(folder), u'F', false);
-    install::ProcessLines(payload, folder, lines, observer);
-    if (links)
-      install::CreateShortcut({.InstallDir = folder, .FN = L"ZarvoF", .Cap = L"Zarvo Lite", .Desktop = true,
-                               .StartMenu = true});
+    payload.FileList = allLines;
+    install::TInstallRun run(payload, folder);
+    run.Recover();
+    run.Comp(u'F', false);
+    run.Apply(observer);
+    if (links) run.CreateShortcut(L"ZarvoF", L"Zarvo Lite", true, true);
     return MillisecondsSince(start);
   };
   auto caption = [&](const std::wstring& path) { form.Label1->SetCaption(path); };

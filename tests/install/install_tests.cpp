@@ -25,7 +25,8 @@
 #include "install/InstallRun.h"
 #include "install/Leftovers.h"
 #include "install/Shortcuts.h"
-#include "install/StagingFolder.h"
+#include "install/Journal.h"
+#include "install/Recovery.h"
 #include "platform/Handles.h"
 #include "tests/payload/ArchiveBuilder.h"
 #include "tests/support/WinTestSupport.h"
@@ -218,7 +219,7 @@ TEST(OneFileHeldOpen, ByAnotherProgramStaysAsItWasAndIsReportedInUse) {
   EXPECT_EQ(Listing(folder.Path()), std::vector<std::wstring>{L"ZarvoF.exe"});
 }
 
-TEST(OneFileHeldOpen, ForReadingWithSharingIsStillLeftAsItWasRatherThanHalfReplaced) {
+TEST(OneFileHeldOpen, ForReadingWithSharingIsInUseTooAndStaysAsItWas) {
   TemporaryFolder folder;
   TestPayload payload = Sample();
   const fs::path target = folder.Path() / L"ZarvoF.exe";
@@ -228,10 +229,9 @@ TEST(OneFileHeldOpen, ForReadingWithSharingIsStillLeftAsItWasRatherThanHalfRepla
   ASSERT_TRUE(held);
   const std::optional<TInstallFailure> failure = InstallFile(payload.Payload, folder.Dir(), u"ZarvoF.exe");
   held.reset();
-  // Either the whole new file or the whole old one, never a mixture or an empty file.
-  const std::string content = Read(target);
-  EXPECT_TRUE(content == "open in a viewer" || content == "new program") << content;
-  EXPECT_EQ(failure.has_value(), content == "open in a viewer");
+  ASSERT_TRUE(failure.has_value());
+  EXPECT_EQ(failure->Reason, TFailureReason::InUse);
+  EXPECT_EQ(Read(target), "open in a viewer");
   EXPECT_EQ(Listing(folder.Path()), std::vector<std::wstring>{L"ZarvoF.exe"});
 }
 
@@ -488,7 +488,33 @@ INSTANTIATE_TEST_SUITE_P(
 
 // ---- the walk over the lines
 
-TEST(Lines, AreProcessedInOrderWithProgressForEachAndFailuresListed) {
+// The system's calls, except the free space, which is what the test says.
+class FreeSpaceFileSystem : public TFileSystem {
+public:
+  std::uint64_t Free = 0;
+  mutable std::vector<std::wstring> Asked;
+  std::optional<std::uint64_t> FreeSpace(const std::wstring& folder) const override {
+    Asked.push_back(folder);
+    return Free;
+  }
+};
+
+// The system's calls, except the Restart Manager's answer, which Wine's stub never gives.
+class HoldersFileSystem : public TFileSystem {
+public:
+  std::vector<std::wstring> ProgramsHolding(const std::wstring&) const override { return {L"Zarvo Lite", L"Notepad"}; }
+};
+
+// The names in `folder` that are the setup's own leftovers.
+std::vector<std::wstring> OwnLeftovers(const fs::path& folder) {
+  std::vector<std::wstring> names;
+  for (const std::wstring& name : Listing(folder))
+    if (ReadLeftoverName(fs::path(name).filename().wstring()).Own) names.push_back(name);
+  return names;
+}
+
+
+TEST(Lines, AreProcessedInOrderWithProgressForEachAndRefusedMasksListed) {
   TemporaryFolder folder;
   TestPayload payload = Sample();
   Write(folder.Path() / L"cache" / L"old.tmp", "old");
@@ -498,8 +524,6 @@ TEST(Lines, AreProcessedInOrderWithProgressForEachAndFailuresListed) {
       u"|F|#|no path",
       u"cache\\*.tmp|K|",
       u"docs\\en\\readme.txt|FK|#|K with another letter is a file line",
-      u"damaged.dll|F|#|",
-      u"..\\..\\evil.txt|F|#|",
       u"..\\*.*|K|",
   };
   std::vector<std::wstring> events;
@@ -508,22 +532,35 @@ TEST(Lines, AreProcessedInOrderWithProgressForEachAndFailuresListed) {
     events.push_back(L"line " + std::to_wstring(index) + L"/" + std::to_wstring(count));
   };
   observer.FileStarting = [&](const std::wstring& path) { events.push_back(L"file " + path); };
-  const TInstallFailures failures = ProcessLines(payload.Payload, folder.Dir(), lines, observer);
+  const TInstallResult result = ProcessLines(payload.Payload, folder.Dir(), lines, observer);
 
-  EXPECT_EQ(events, (std::vector<std::wstring>{L"line 0/8", L"file ZarvoF.exe", L"line 1/8", L"line 2/8", L"line 3/8",
-                                               L"line 4/8", L"file docs\\en\\readme.txt", L"line 5/8",
-                                               L"file damaged.dll", L"line 6/8", L"file ..\\..\\evil.txt",
-                                               L"line 7/8"}));
+  EXPECT_EQ(events, (std::vector<std::wstring>{L"line 0/6", L"file ZarvoF.exe", L"line 3/6", L"line 4/6",
+                                               L"file docs\\en\\readme.txt"}));
+  EXPECT_TRUE(result.Installed);
   EXPECT_EQ(Read(folder.Path() / L"ZarvoF.exe"), "new program");
   EXPECT_EQ(Read(folder.Path() / L"docs" / L"en" / L"readme.txt"), "read me");
   EXPECT_FALSE(fs::exists(folder.Path() / L"cache" / L"old.tmp"));
-  ASSERT_EQ(failures.size(), 3u);
-  EXPECT_EQ(failures[0].Name, L"damaged.dll");
-  EXPECT_EQ(failures[0].Reason, TFailureReason::DamagedEntry);
-  EXPECT_EQ(failures[1].Name, L"..\\..\\evil.txt");
-  EXPECT_EQ(failures[1].Reason, TFailureReason::OutsideFolder);
-  EXPECT_EQ(failures[2].Kind, TKind::Deletion);
-  EXPECT_EQ(failures[2].Name, L"..\\*.*");
+  ASSERT_EQ(result.Failures.size(), 1u);
+  EXPECT_EQ(result.Failures[0].Kind, TKind::Deletion);
+  EXPECT_EQ(result.Failures[0].Name, L"..\\*.*");
+}
+
+TEST(Lines, ThatCannotAllBeStagedChangeNothingAndEveryReasonIsListed) {
+  TemporaryFolder folder;
+  TestPayload payload = Sample();
+  Write(folder.Path() / L"cache" / L"old.tmp", "old");
+  Write(folder.Path() / L"ZarvoF.exe", "old program");
+  const payload::ManifestLines lines = {u"ZarvoF.exe|F|#|", u"cache\\*.tmp|K|", u"missing.txt|F|#|",
+                                        u"..\\..\\evil.txt|F|#|", u"docs\\en\\readme.txt|F|#|"};
+  const TInstallResult result = ProcessLines(payload.Payload, folder.Dir(), lines);
+  EXPECT_FALSE(result.Installed);
+  ASSERT_EQ(result.Failures.size(), 2u);
+  EXPECT_EQ(result.Failures[0].Name, L"missing.txt");
+  EXPECT_EQ(result.Failures[0].Reason, TFailureReason::MissingEntry);
+  EXPECT_EQ(result.Failures[1].Name, L"..\\..\\evil.txt");
+  EXPECT_EQ(result.Failures[1].Reason, TFailureReason::OutsideFolder);
+  EXPECT_EQ(Listing(folder.Path()), (std::vector<std::wstring>{L"ZarvoF.exe", L"cache", L"cache\\old.tmp"}));
+  EXPECT_EQ(Read(folder.Path() / L"ZarvoF.exe"), "old program");
 }
 
 // ---- an entry too large for the memory left
@@ -534,9 +571,11 @@ TEST(OneFileOutOfMemory, IsReportedAsSuchAndLeavesTheTargetAsItWas) {
   const Bytes packed(600'000, 0x55);
   TestPayload payload(ArchiveBuilder().Raw("huge.bin", 512 << 20, May17, static_cast<std::int32_t>(packed.size()), packed).Build());
   Write(folder.Path() / L"huge.bin", "old content");
+  FreeSpaceFileSystem roomy;
+  roomy.Free = 1ull << 40;
 
   AllocationLimit = 64 << 10;
-  const std::optional<TInstallFailure> failure = InstallFile(payload.Payload, folder.Dir(), u"huge.bin");
+  const std::optional<TInstallFailure> failure = InstallFile(payload.Payload, folder.Dir(), u"huge.bin", roomy);
   AllocationLimit = 0;
 
   ASSERT_TRUE(failure.has_value());
@@ -544,9 +583,175 @@ TEST(OneFileOutOfMemory, IsReportedAsSuchAndLeavesTheTargetAsItWas) {
   EXPECT_EQ(Read(folder.Path() / L"huge.bin"), "old content");
   EXPECT_EQ(Listing(folder.Path()), std::vector<std::wstring>{L"huge.bin"});
   // With the memory there, the same bytes are what they are: damaged.
-  const std::optional<TInstallFailure> again = InstallFile(payload.Payload, folder.Dir(), u"huge.bin");
+  const std::optional<TInstallFailure> again = InstallFile(payload.Payload, folder.Dir(), u"huge.bin", roomy);
   ASSERT_TRUE(again.has_value());
   EXPECT_EQ(again->Reason, TFailureReason::DamagedEntry);
+}
+
+// ---- whole or nothing
+
+// The new version of a small product; its last entry damaged when asked.
+TestPayload NewVersion(bool damagedLast = false) {
+  Bytes archive = ArchiveBuilder()
+                      .Entry("list", "")
+                      .Entry("ZarvoF.exe", "new program", May17)
+                      .Entry("bin\\a.dll", "new a", May17)
+                      .Build();
+  const Bytes last = damagedLast ? Damaged("bin\\c.dll", "new c")
+                                 : ArchiveBuilder().Entry("bin\\c.dll", "new c", May17).Build();
+  archive.insert(archive.end(), last.begin(), last.end());
+  return TestPayload(std::move(archive));
+}
+
+const payload::ManifestLines NewLines = {u"ZarvoF.exe|F|#|", u"bin\\a.dll|F|#|", u"bin\\*.old|K|", u"bin\\c.dll|F|#|"};
+
+// Each old file's size differs from the new one's: the selection would take one of the same size
+// and a later date for up to date.
+void WriteOldVersion(const fs::path& install) {
+  Write(install / L"ZarvoF.exe", "the old program");
+  Write(install / L"bin" / L"a.dll", "old a.dll");
+  Write(install / L"bin" / L"b.old", "obsolete b");
+  Write(install / L"bin" / L"c.dll", "old c");
+  Write(install / L"data" / L"journal.db", "the user's data");
+  ::SetFileAttributesW((install / L"bin" / L"a.dll").c_str(), FILE_ATTRIBUTE_READONLY);
+}
+
+// Names, content and attributes of everything in the folder.
+std::map<std::wstring, std::pair<std::string, DWORD>> Snapshot(const fs::path& folder) {
+  std::map<std::wstring, std::pair<std::string, DWORD>> state;
+  for (const std::wstring& name : Listing(folder)) {
+    const fs::path path = folder / name;
+    state[name] = {fs::is_directory(path) ? std::string() : Read(path), ::GetFileAttributesW(path.c_str())};
+  }
+  return state;
+}
+
+struct WholeCase {
+  const char* Case;
+  bool DamagedLast;
+  std::function<void(const fs::path& install)> Prepare;
+  std::wstring Held;             // a file another program holds during the run
+  DWORD HeldSharing = 0;         // and what its handle shares
+  TFailureReason Reason;
+  std::wstring Name;
+};
+
+class WholeOrNothing : public ::testing::TestWithParam<WholeCase> {};
+
+platform::UniqueFile Hold(const fs::path& path, DWORD sharing) {
+  platform::UniqueFile file(::CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, sharing, nullptr, OPEN_EXISTING,
+                                          0, nullptr));
+  EXPECT_TRUE(file) << ::GetLastError();
+  return file;
+}
+
+TEST_P(WholeOrNothing, AFailureAnywhereLeavesTheOldProductExactlyAsItWas) {
+  const WholeCase& c = GetParam();
+  TemporaryFolder folder;
+  WriteOldVersion(folder.Path());
+  TestPayload payload = NewVersion(c.DamagedLast);
+  if (c.Prepare) c.Prepare(folder.Path());
+  const auto before = Snapshot(folder.Path());
+  platform::UniqueFile held = c.Held.empty() ? platform::UniqueFile() : Hold(folder.Path() / c.Held, c.HeldSharing);
+
+  HoldersFileSystem files;
+  const TInstallResult result = ProcessLines(payload.Payload, folder.Dir(), NewLines, {}, files);
+  held.reset();
+
+  EXPECT_FALSE(result.Installed);
+  ASSERT_EQ(result.Failures.size(), 1u);
+  EXPECT_EQ(result.Failures[0].Reason, c.Reason);
+  EXPECT_EQ(result.Failures[0].Name, c.Name);
+  if (c.Reason == TFailureReason::InUse) {
+    EXPECT_EQ(result.Failures[0].Holders, (std::vector<std::wstring>{L"Zarvo Lite", L"Notepad"}));
+  }
+  EXPECT_EQ(Snapshot(folder.Path()), before);
+}
+
+constexpr DWORD ShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, WholeOrNothing,
+    ::testing::Values(
+        WholeCase{"damaged last entry", true, nullptr, L"", 0, TFailureReason::DamagedEntry, L"bin\\c.dll"},
+        WholeCase{"last file held without sharing", false, nullptr, L"bin\\c.dll", 0, TFailureReason::InUse,
+                  L"bin\\c.dll"},
+        WholeCase{"last file held sharing read, write and delete", false, nullptr, L"bin\\c.dll", ShareAll,
+                  TFailureReason::InUse, L"bin\\c.dll"},
+        WholeCase{"obsolete file held", false, nullptr, L"bin\\b.old", FILE_SHARE_READ | FILE_SHARE_DELETE,
+                  TFailureReason::InUse, L"bin\\b.old"},
+        WholeCase{"a folder has the last file's name", false,
+                  [](const fs::path& d) {
+                    fs::remove(d / L"bin" / L"c.dll");
+                    Write(d / L"bin" / L"c.dll" / L"inside", "a folder where the file goes");
+                  },
+                  L"", 0, TFailureReason::AccessDenied, L"bin\\c.dll"}),
+    zarvo::testing::CaseName());
+
+TEST(WholeOrNothing, ADamagedEntryDamagesNothingWhereTheReplacedFileWasReadOnly) {
+  // The old a.dll is read-only: moved into the backup and back, it keeps that and its bytes.
+  TemporaryFolder folder;
+  WriteOldVersion(folder.Path());
+  TestPayload payload = NewVersion(true);
+  const auto before = Snapshot(folder.Path());
+  EXPECT_FALSE(ProcessLines(payload.Payload, folder.Dir(), NewLines).Installed);
+  EXPECT_EQ(Snapshot(folder.Path()), before);
+}
+
+TEST(WholeOrNothing, TheNewVersionLandsWholeAndTheBackupsGo) {
+  TemporaryFolder folder;
+  WriteOldVersion(folder.Path());
+  TestPayload payload = NewVersion();
+  const TInstallResult result = ProcessLines(payload.Payload, folder.Dir(), NewLines);
+  EXPECT_TRUE(result.Installed);
+  EXPECT_TRUE(result.Failures.empty());
+  EXPECT_EQ(Listing(folder.Path()), (std::vector<std::wstring>{L"ZarvoF.exe", L"bin", L"bin\\a.dll", L"bin\\c.dll",
+                                                                L"data", L"data\\journal.db"}));
+  EXPECT_EQ(Read(folder.Path() / L"bin" / L"a.dll"), "new a");
+  // A replaced file ends without the read-only attribute the old one had.
+  EXPECT_EQ(::GetFileAttributesW((folder.Path() / L"bin" / L"a.dll").c_str()) & FILE_ATTRIBUTE_READONLY, 0u);
+}
+
+TEST(WholeOrNothing, AHolderSharingEverythingKeepsWritingIntoItsOwnFile) {
+  // A program's journal, open with delete sharing: renaming it aside would send the program's
+  // later writes into a backup that then goes.
+  TemporaryFolder folder;
+  WriteOldVersion(folder.Path());
+  TestPayload payload(ArchiveBuilder().Entry("list", "").Entry("data\\journal.db", "a new empty journal", May17).Build());
+  platform::UniqueFile held = Hold(folder.Path() / L"data" / L"journal.db",
+                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE);
+  const TInstallResult result = ProcessLines(payload.Payload, folder.Dir(), {u"data\\journal.db|F|#|"});
+  ASSERT_FALSE(result.Installed);
+  DWORD written = 0;
+  ::SetFilePointer(held.get(), 0, nullptr, FILE_END);
+  ASSERT_TRUE(::WriteFile(held.get(), " + the entry after", 18, &written, nullptr));
+  held.reset();
+  EXPECT_EQ(Read(folder.Path() / L"data" / L"journal.db"), "the user's data + the entry after");
+  EXPECT_EQ(OwnLeftovers(folder.Path()), std::vector<std::wstring>{});
+}
+
+TEST(WholeOrNothing, TooLittleSpaceWritesNothingAndSaysHowMuchIsNeededAndFree) {
+  TemporaryFolder folder;
+  WriteOldVersion(folder.Path());
+  TestPayload payload = Sample();
+  const auto before = Snapshot(folder.Path());
+  FreeSpaceFileSystem files;
+  files.Free = 10'000;
+  const TInstallResult result =
+      ProcessLines(payload.Payload, folder.Dir(), {u"ZarvoF.exe|F|#|", u"large.bin|F|#|", u"bin\\*.old|K|"}, {}, files);
+  EXPECT_FALSE(result.Installed);
+  ASSERT_EQ(result.Failures.size(), 1u);
+  EXPECT_EQ(result.Failures[0].Reason, TFailureReason::NoDiskSpace);
+  EXPECT_EQ(result.Failures[0].Name, folder.Dir());
+  EXPECT_EQ(result.Failures[0].Free, 10'000u);
+  // Each file to its last cluster, and two more for its share of the journal.
+  const std::uint64_t large = (LargeContent().size() + 4095) / 4096 * 4096;
+  EXPECT_EQ(result.Failures[0].Needed, 4096u + 8192u + large + 8192u);
+  EXPECT_EQ(files.Asked, std::vector<std::wstring>{folder.Dir()});
+  EXPECT_EQ(Snapshot(folder.Path()), before);
+  // With just enough, it lands.
+  files.Free = result.Failures[0].Needed;
+  EXPECT_TRUE(ProcessLines(payload.Payload, folder.Dir(), {u"ZarvoF.exe|F|#|", u"large.bin|F|#|"}, {}, files).Installed);
 }
 
 // ---- a file a running program holds: its loaded module
@@ -579,86 +784,49 @@ TestPayload ModulePayload() {
                          .Build());
 }
 
-// The names in `folder` that are the setup's own leftovers.
-std::vector<std::wstring> OwnLeftovers(const fs::path& folder) {
-  std::vector<std::wstring> names;
-  for (const std::wstring& name : Listing(folder))
-    if (ReadLeftoverName(fs::path(name).filename().wstring()).Own) names.push_back(name);
-  return names;
+// The staging areas at the root of `folder`: folders of the setup's temporary form.
+std::vector<fs::path> StagingAreas(const fs::path& folder) {
+  std::vector<fs::path> found;
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    const TLeftoverName name = ReadLeftoverName(entry.path().filename().wstring());
+    if (entry.is_directory() && name.Own && name.Original.empty()) found.push_back(entry.path());
+  }
+  return found;
 }
 
-TEST(RunningProgram, ItsLoadedModuleIsMovedAsideHiddenAndTheNewOneTakesItsName) {
+TEST(RunningProgram, ItsLoadedModuleIsReplacedAndTheOldImageWaitsHiddenInTheStagingAreaForALaterRun) {
   TemporaryFolder folder;
   TestPayload payload = ModulePayload();
   const fs::path target = folder.Path() / L"bin" / L"module.dll";
   LoadedModule module(target);
-  const std::string old = Read(target);
   // As measured: the loaded module cannot be replaced, only renamed.
   ASSERT_FALSE(::MoveFileExW((folder.Path() / L"nothing").c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING));
 
-  std::vector<std::wstring> movedAside;
-  const std::optional<TInstallFailure> failure = InstallFile(payload.Payload, folder.Dir(), u"bin\\module.dll", &movedAside);
+  const TInstallResult result = ProcessLines(payload.Payload, folder.Dir(), {u"bin\\module.dll|F|#|", u"readme.txt|F|#|"});
 
-  EXPECT_FALSE(failure.has_value()) << static_cast<int>(failure->Reason);
+  EXPECT_TRUE(result.Installed);
+  EXPECT_TRUE(result.Failures.empty());
   EXPECT_EQ(Read(target), "the new module");
-  ASSERT_EQ(movedAside.size(), 1u);
-  const fs::path aside = movedAside[0];
-  EXPECT_EQ(aside.parent_path(), target.parent_path());
-  EXPECT_EQ(ReadLeftoverName(aside.filename().wstring()).Original, L"module.dll");
-  EXPECT_EQ(Read(aside), old);
-  EXPECT_NE(::GetFileAttributesW(aside.c_str()) & FILE_ATTRIBUTE_HIDDEN, 0u);
-  EXPECT_EQ(Listing(folder.Path()), (std::vector<std::wstring>{L"bin", L"bin\\module.dll",
-                                                                (fs::path(L"bin") / aside.filename()).wstring()}));
+  EXPECT_EQ(Read(folder.Path() / L"readme.txt"), "read me");
+  const std::vector<fs::path> areas = StagingAreas(folder.Path());
+  ASSERT_EQ(areas.size(), 1u);
+  EXPECT_NE(::GetFileAttributesW(areas[0].c_str()) & FILE_ATTRIBUTE_HIDDEN, 0u);
+  // The product's folders hold nothing else.
+  for (const std::wstring& name : Listing(folder.Path()))
+    if (!name.starts_with(areas[0].filename().wstring())) {
+      EXPECT_FALSE(ReadLeftoverName(fs::path(name).filename().wstring()).Own) << fs::path(name).string();
+    }
+
   // Held, it stays; once the program lets go, the next run's clean-up takes it.
-  RemoveLeftovers(folder.Dir());
-  EXPECT_TRUE(fs::exists(aside));
+  EXPECT_FALSE(RecoverInstallFolder(folder.Dir(), TFileSystem()).has_value());
+  EXPECT_EQ(StagingAreas(folder.Path()).size(), 1u);
   module.Free();
-  RemoveLeftovers(folder.Dir());
-  EXPECT_EQ(Listing(folder.Path()), (std::vector<std::wstring>{L"bin", L"bin\\module.dll"}));
-  EXPECT_EQ(Read(target), "the new module");
-}
-
-TEST(RunningProgram, AMovedAsideFileIsRemovedAtTheEndOfTheRunWhenNoLongerHeldAndKeptWhenItIs) {
-  for (const bool endsDuringTheRun : {true, false}) {
-    SCOPED_TRACE(endsDuringTheRun ? "the program ends during the run" : "the program goes on running");
-    TemporaryFolder folder;
-    TestPayload payload = ModulePayload();
-    LoadedModule module(folder.Path() / L"bin" / L"module.dll");
-    TLineObserver observer;
-    // The second line starts after the module was moved aside.
-    observer.LineStarted = [&](int index, int) {
-      if (index == 1 && endsDuringTheRun) module.Free();
-    };
-    const TInstallFailures failures = ProcessLines(
-        payload.Payload, folder.Dir(), {u"bin\\module.dll|F|#|", u"readme.txt|F|#|"}, observer);
-    EXPECT_TRUE(failures.empty());
-    EXPECT_EQ(Read(folder.Path() / L"bin" / L"module.dll"), "the new module");
-    EXPECT_EQ(Read(folder.Path() / L"readme.txt"), "read me");
-    EXPECT_EQ(OwnLeftovers(folder.Path()).size(), endsDuringTheRun ? 0u : 1u);
-  }
-}
-
-TEST(RunningProgram, AFileThatCannotEvenBeRenamedIsInUseAndNothingIsMoved) {
-  for (const DWORD sharing : {0ul, static_cast<DWORD>(FILE_SHARE_READ | FILE_SHARE_WRITE)}) {
-    SCOPED_TRACE(sharing);
-    TemporaryFolder folder;
-    TestPayload payload = ModulePayload();
-    const fs::path target = folder.Path() / L"bin" / L"module.dll";
-    Write(target, "held by a viewer");
-    platform::UniqueFile held(::CreateFileW(target.c_str(), GENERIC_READ, sharing, nullptr, OPEN_EXISTING, 0, nullptr));
-    ASSERT_TRUE(held);
-    std::vector<std::wstring> movedAside;
-    const std::optional<TInstallFailure> failure = InstallFile(payload.Payload, folder.Dir(), u"bin\\module.dll", &movedAside);
-    ASSERT_TRUE(failure.has_value());
-    EXPECT_EQ(failure->Reason, TFailureReason::InUse);
-    EXPECT_TRUE(movedAside.empty());
-    held.reset();
-    EXPECT_EQ(Listing(folder.Path()), (std::vector<std::wstring>{L"bin", L"bin\\module.dll"}));
-    EXPECT_EQ(Read(target), "held by a viewer");
-  }
+  EXPECT_FALSE(RecoverInstallFolder(folder.Dir(), TFileSystem()).has_value());
+  EXPECT_EQ(Listing(folder.Path()), (std::vector<std::wstring>{L"bin", L"bin\\module.dll", L"readme.txt"}));
 }
 
 // ---- the setup's own leftovers
+
 
 struct LeftoverNameCase {
   const char* Case;
@@ -719,103 +887,202 @@ TEST(LeftoverNames, TheNamesTheRunMakesAreItsOwnAndNeverRepeat) {
   EXPECT_EQ(read.Original, L"");
 }
 
-TEST(Leftovers, OnlyTheSetupsOwnUnheldFilesInsideTheFolderGoAndAMovedAsideFileWithAFreeNameGoesBack) {
-  TemporaryFolder outer;
-  const fs::path install = outer.Path() / L"install";
-  const fs::path elsewhere = outer.Path() / L"elsewhere";
-  Write(install / L"~zarvo11-1.tmp", "a killed run's new content");
-  Write(install / L"docs" / L"deep" / L"~zarvo11-2.tmp", "deeper");
-  Write(install / L"~zarvo11-3-ZarvoF.exe.tmp", "the old program, its name taken");
-  Write(install / L"ZarvoF.exe", "the new program");
-  Write(install / L"bin" / L"~zarvo11-4-lite.dll.tmp", "the old module, its name free");
-  ::SetFileAttributesW((install / L"bin" / L"~zarvo11-4-lite.dll.tmp").c_str(), FILE_ATTRIBUTE_HIDDEN);
-  Write(install / L"~zarvo12-1.tmp", "another setup writes this");
-  Write(install / L"~zarvo12-2.tmp", "another setup is about to rename this");
-  Write(install / L"~zarvo notes.tmp", "the user's");
-  Write(install / L"~zarvo13-1.tmp.txt", "the user's");
-  // A folder of the setup's form that holds a user's file: the file is not the setup's, so both stay.
-  Write(install / L"~zarvo14-1.tmp" / L"notes.txt", "the user's");
-  Write(elsewhere / L"~zarvo15-1.tmp", "outside, behind a folder link");
-  Write(elsewhere / L"~zarvo16-1.tmp" / L"~zarvo16-2.tmp", "a staging folder behind a folder link");
-  fs::create_directories(elsewhere / L"~zarvo17-1.tmp");
-  zarvo::testing::TFolderLink link(install / L"linked", elsewhere);
-  ASSERT_TRUE(link.Made());
-  // As another running setup holds its files: one without sharing, one as this run's writer does.
-  platform::UniqueFile writing(::CreateFileW((install / L"~zarvo12-1.tmp").c_str(), GENERIC_WRITE, 0, nullptr,
-                                             OPEN_EXISTING, 0, nullptr));
-  platform::UniqueFile renaming(::CreateFileW((install / L"~zarvo12-2.tmp").c_str(), GENERIC_WRITE, FILE_SHARE_DELETE,
-                                              nullptr, OPEN_EXISTING, 0, nullptr));
-  ASSERT_TRUE(writing && renaming);
+// ---- the journal and what the next run makes of it
 
-  RemoveLeftovers(install.wstring() + L"\\");
-  writing.reset();
-  renaming.reset();
+struct StepCase {
+  const char* Case;
+  TJournalStep Step;
+};
 
-  EXPECT_EQ(Listing(install), (std::vector<std::wstring>{L"ZarvoF.exe", L"bin", L"bin\\lite.dll", L"docs",
-                                                          L"docs\\deep", L"linked", L"linked\\~zarvo15-1.tmp",
-                                                          L"linked\\~zarvo16-1.tmp", L"linked\\~zarvo16-1.tmp\\~zarvo16-2.tmp",
-                                                          L"linked\\~zarvo17-1.tmp",
-                                                          L"~zarvo notes.tmp", L"~zarvo12-1.tmp", L"~zarvo12-2.tmp",
-                                                          L"~zarvo13-1.tmp.txt", L"~zarvo14-1.tmp",
-                                                          L"~zarvo14-1.tmp\\notes.txt"}));
-  EXPECT_EQ(Read(install / L"bin" / L"lite.dll"), "the old module, its name free");
-  EXPECT_EQ(::GetFileAttributesW((install / L"bin" / L"lite.dll").c_str()) & FILE_ATTRIBUTE_HIDDEN, 0u);
-  EXPECT_EQ(Read(install / L"ZarvoF.exe"), "the new program");
-  EXPECT_EQ(Read(elsewhere / L"~zarvo15-1.tmp"), "outside, behind a folder link");
+class JournalRecord : public ::testing::TestWithParam<StepCase> {};
+
+TEST_P(JournalRecord, ReadsBackAsItWasWritten) {
+  const TJournalStep& step = GetParam().Step;
+  bool valid = false;
+  EXPECT_EQ(ParseJournal("zarvo journal 1\n" + FormatStep(step), valid), TJournalSteps{step});
+  EXPECT_TRUE(valid);
+  // Cut anywhere inside, the record was never whole: its step was not taken.
+  const std::string record = FormatStep(step);
+  for (std::size_t cut = 0; cut < record.size(); ++cut) {
+    EXPECT_EQ(ParseJournal("zarvo journal 1\n" + record.substr(0, cut), valid), TJournalSteps{});
+    EXPECT_TRUE(valid);
+  }
 }
 
-// The system's calls, except that the entries named in `Links` are shown as links, as Windows
-// shows a file link; what is done to them is recorded instead of done (under Wine the system's
-// call would reach the file a host link points to).
-class LinkShowingFileSystem : public TFileSystem {
-public:
-  std::set<std::wstring> Links;  // full paths
-  mutable std::vector<std::wstring> Searched, RemovedLinks;
+INSTANTIATE_TEST_SUITE_P(
+    Cases, JournalRecord,
+    ::testing::Values(StepCase{"backup", {TJournalStep::TKind::Backup, L"bin\\a.dll", L"~zarvo1-2.tmp\\0\\3"}},
+                      StepCase{"place in Cyrillic", {TJournalStep::TKind::Place, L"~zarvo1-2.tmp\\0\\0", L"Справка\\файл.txt"}},
+                      StepCase{"folder", {TJournalStep::TKind::Folder, L"docs\\en", L""}},
+                      StepCase{"deletion", {TJournalStep::TKind::Deletion, L"old dir", L"~zarvo1-2.tmp\\1\\255"}},
+                      StepCase{"committed", {TJournalStep::TKind::Committed, L"", L""}}),
+    zarvo::testing::CaseName());
 
-  std::vector<TEntry> Find(const std::wstring& pattern) const override {
-    Searched.push_back(pattern);
-    std::vector<TEntry> entries = TFileSystem::Find(pattern);
-    const std::wstring folder = pattern.substr(0, pattern.find_last_of(L'\\') + 1);
-    for (TEntry& entry : entries)
-      if (Links.count(folder + entry.Name)) entry.Attributes |= FILE_ATTRIBUTE_REPARSE_POINT;
-    return entries;
+TEST(JournalText, ThatIsNoJournalIsForeign) {
+  for (const std::string text : {"zarvo journal 2\n", "a user's notes\n", "zarvo journal 1\nX|a|b\n",
+                                 "zarvo journal 1\nB a b\n"}) {
+    bool valid = true;
+    EXPECT_EQ(ParseJournal(text, valid), TJournalSteps{}) << text;
+    EXPECT_FALSE(valid) << text;
   }
-  DWORD Attributes(const std::wstring& path) const override {
-    const DWORD attributes = TFileSystem::Attributes(path);
-    return Links.count(path) ? attributes | FILE_ATTRIBUTE_REPARSE_POINT : attributes;
+  bool valid = false;
+  // A run killed while it wrote its header took no step.
+  ParseJournal("zarvo jour", valid);
+  EXPECT_TRUE(valid);
+}
+
+// A run of the new version over the old one, stopped after `taken` of its steps as a kill would
+// stop it: the steps before are taken, and the next one may be named in the journal (whole or cut
+// short) without being taken.
+class KilledRun {
+public:
+  explicit KilledRun(const fs::path& install) : FInstall(install), FDir(install.wstring() + L"\\") {
+    WriteOldVersion(install);
+    fs::create_directories(install / L"~zarvo77-1.tmp" / L"0");
+    ::SetFileAttributesW((install / L"~zarvo77-1.tmp").c_str(), FILE_ATTRIBUTE_HIDDEN);
+    Write(install / L"~zarvo77-1.tmp" / L"0" / L"0", "new program");
+    Write(install / L"~zarvo77-1.tmp" / L"0" / L"1", "new a");
+    Write(install / L"~zarvo77-1.tmp" / L"0" / L"2", "new n");
+    FJournal = "zarvo journal 1\n";
   }
-  bool RemoveFile(const std::wstring& path) const override {
-    return RecordedAsLink(path) || TFileSystem::RemoveFile(path);
-  }
-  bool RemoveUnheld(const std::wstring& path) const override {
-    return RecordedAsLink(path) || TFileSystem::RemoveUnheld(path);
-  }
-  bool RemoveFolder(const std::wstring& path) const override {
-    return RecordedAsLink(path) || TFileSystem::RemoveFolder(path);
+
+  static constexpr int StepCount = 9;
+
+  // Takes steps [0, taken); then names step `taken` in the journal: not at all, whole, or cut.
+  void Stop(int taken, int named) {
+    for (int i = 0; i < taken; ++i) {
+      FJournal += FormatStep(Step(i));
+      Take(i);
+    }
+    if (taken < StepCount && named > 0) {
+      const std::string record = FormatStep(Step(taken));
+      FJournal += named == 1 ? record : record.substr(0, record.size() / 2);
+    }
+    std::ofstream(FInstall / L"~zarvo77-1.tmp" / L"journal", std::ios::binary) << FJournal;
   }
 
 private:
-  bool RecordedAsLink(const std::wstring& path) const {
-    if (!Links.count(path)) return false;
-    RemovedLinks.push_back(path);
-    return true;
+  static TJournalStep Step(int i) {
+    using K = TJournalStep::TKind;
+    static const TJournalStep steps[StepCount] = {
+        {K::Backup, L"ZarvoF.exe", L"~zarvo77-1.tmp\\0\\3"},
+        {K::Place, L"~zarvo77-1.tmp\\0\\0", L"ZarvoF.exe"},
+        {K::Backup, L"bin\\a.dll", L"~zarvo77-1.tmp\\0\\4"},
+        {K::Place, L"~zarvo77-1.tmp\\0\\1", L"bin\\a.dll"},
+        {K::Deletion, L"bin\\b.old", L"~zarvo77-1.tmp\\0\\5"},
+        {K::Folder, L"sub", L""},
+        {K::Folder, L"sub\\deeper", L""},
+        {K::Place, L"~zarvo77-1.tmp\\0\\2", L"sub\\deeper\\n.txt"},
+        {K::Committed, L"", L""},
+    };
+    return steps[i];
   }
+  void Take(int i) {
+    const TJournalStep step = Step(i);
+    if (step.Kind == TJournalStep::TKind::Folder) {
+      ASSERT_TRUE(::CreateDirectoryW((FDir + step.From).c_str(), nullptr));
+    } else if (step.Kind != TJournalStep::TKind::Committed) {
+      ASSERT_TRUE(::MoveFileExW((FDir + step.From).c_str(), (FDir + step.To).c_str(), 0)) << ::GetLastError();
+    }
+  }
+
+  fs::path FInstall;
+  std::wstring FDir;
+  std::string FJournal;
 };
 
-TEST(Leftovers, AFileLinkOfTheSetupsFormIsRemovedAsALinkAndAFolderLinkIsNotSearched) {
+std::map<std::wstring, std::pair<std::string, DWORD>> NewVersionState(const fs::path& install) {
+  TemporaryFolder scratch;
+  Write(scratch.Path() / L"ZarvoF.exe", "new program");
+  Write(scratch.Path() / L"bin" / L"a.dll", "new a");
+  Write(scratch.Path() / L"bin" / L"c.dll", "old c");
+  Write(scratch.Path() / L"data" / L"journal.db", "the user's data");
+  Write(scratch.Path() / L"sub" / L"deeper" / L"n.txt", "new n");
+  auto state = Snapshot(scratch.Path());
+  (void)install;
+  return state;
+}
+
+TEST(KilledRuns, AreUndoneOrFinishedByTheNextRunSoThatExactlyOneVersionIsThere) {
+  TemporaryFolder scratch;
+  WriteOldVersion(scratch.Path());
+  const auto oldState = Snapshot(scratch.Path());
+  const auto newState = NewVersionState(scratch.Path());
+  for (int taken = 0; taken <= KilledRun::StepCount; ++taken) {
+    for (int named = 0; named <= 2; ++named) {
+      SCOPED_TRACE("steps taken " + std::to_string(taken) + ", the next named " + std::to_string(named));
+      TemporaryFolder folder;
+      KilledRun run(folder.Path());
+      run.Stop(taken, named);
+      ASSERT_FALSE(HasFatalFailure());
+      EXPECT_FALSE(RecoverInstallFolder(folder.Dir(), TFileSystem()).has_value());
+      // Its last record, whole, is the commit itself.
+      const bool committed = taken == KilledRun::StepCount || (taken == KilledRun::StepCount - 1 && named == 1);
+      EXPECT_EQ(Snapshot(folder.Path()), committed ? newState : oldState);
+    }
+  }
+}
+
+TEST(KilledRuns, AFileOpenedSinceKeepsTheUndoWaitingAndTheNextRunChangesNothing) {
   TemporaryFolder folder;
-  const std::wstring dir = folder.Dir();
-  Write(folder.Path() / L"~zarvo21-1.tmp", "stands for a file link");
-  fs::create_directories(folder.Path() / L"linked");
-  Write(folder.Path() / L"linked" / L"~zarvo21-2.tmp", "stands for a file behind a folder link");
-  LinkShowingFileSystem files;
-  files.Links = {dir + L"~zarvo21-1.tmp", dir + L"linked"};
+  KilledRun killed(folder.Path());
+  killed.Stop(4, 0);  // the new program and the new a.dll are in place
+  platform::UniqueFile held = Hold(folder.Path() / L"bin" / L"a.dll", FILE_SHARE_READ);
+  const auto before = Snapshot(folder.Path());
+  TestPayload payload = NewVersion();
+  // Lines of every edition; an edition of no links.
+  const payload::ManifestLines lines = {u"ZarvoF.exe||#|", u"bin\\a.dll||#|", u"bin\\*.old|K|", u"bin\\c.dll||#|"};
+  payload.Payload.FileList = lines;
+  TInstallRun run(payload.Payload, folder.Dir());
+  const TInstallResult result = run.Run({.Edition = u'X'});
+  EXPECT_FALSE(result.Installed);
+  ASSERT_EQ(result.Failures.size(), 1u);
+  EXPECT_EQ(result.Failures[0].Name, L"bin\\a.dll");
+  EXPECT_EQ(Snapshot(folder.Path()), before);
+  held.reset();
+  // Once it is let go, the next run undoes the killed one, then installs.
+  payload.Payload.FileList = lines;
+  EXPECT_TRUE(run.Run({.Edition = u'X'}).Installed);
+  EXPECT_EQ(Read(folder.Path() / L"bin" / L"a.dll"), "new a");
+  EXPECT_EQ(StagingAreas(folder.Path()), std::vector<fs::path>{});
+}
 
-  RemoveLeftovers(dir, files);
+TEST(KilledRuns, ARunStillGoingAndFoldersThatAreNotTheSetupsAreLeftAlone) {
+  TemporaryFolder folder;
+  WriteOldVersion(folder.Path());
+  // A running setup's area: its journal held as the run holds it.
+  Write(folder.Path() / L"~zarvo80-1.tmp" / L"0" / L"0", "being staged");
+  Write(folder.Path() / L"~zarvo80-1.tmp" / L"journal", "zarvo journal 1\n");
+  platform::UniqueFile live = Hold(folder.Path() / L"~zarvo80-1.tmp" / L"journal", 0);
+  // A user's folders and files named like the setup's.
+  Write(folder.Path() / L"~zarvo81-1.tmp" / L"notes.txt", "the user's");
+  Write(folder.Path() / L"~zarvo82-1.tmp" / L"journal", "the user's journal");
+  Write(folder.Path() / L"~zarvo12-3.tmp", "the user's file");
+  Write(folder.Path() / L"My Projects" / L"2019" / L"~zarvo4711-2-budget.xlsx.tmp", "the user's budget");
+  Write(folder.Path() / L"bin" / L"~zarvo4711-3.tmp", "the user's");
+  // A killed run's area without a journal yet: nothing was staged in it.
+  fs::create_directories(folder.Path() / L"~zarvo83-1.tmp");
+  const auto before = Snapshot(folder.Path());
 
-  EXPECT_EQ(files.RemovedLinks, std::vector<std::wstring>{dir + L"~zarvo21-1.tmp"});
-  EXPECT_EQ(files.Searched, std::vector<std::wstring>{dir + L"*"});
-  EXPECT_TRUE(fs::exists(folder.Path() / L"linked" / L"~zarvo21-2.tmp"));
+  EXPECT_FALSE(RecoverInstallFolder(folder.Dir(), TFileSystem()).has_value());
+
+  auto expected = before;
+  expected.erase(L"~zarvo83-1.tmp");
+  EXPECT_EQ(Snapshot(folder.Path()), expected);
+  live.reset();
+}
+
+TEST(KilledRuns, AnOldImageThatADeletionMovedAsideNeverComesBack) {
+  TemporaryFolder folder;
+  LoadedModule module(folder.Path() / L"bin" / L"module.dll");
+  TestPayload payload = ModulePayload();
+  const TInstallResult result = ProcessLines(payload.Payload, folder.Dir(), {u"bin\\*.dll|K|", u"readme.txt|F|#|"});
+  EXPECT_TRUE(result.Installed);
+  EXPECT_FALSE(fs::exists(folder.Path() / L"bin" / L"module.dll"));
+  EXPECT_EQ(StagingAreas(folder.Path()).size(), 1u);
+  module.Free();
+  EXPECT_FALSE(RecoverInstallFolder(folder.Dir(), TFileSystem()).has_value());
+  EXPECT_EQ(Listing(folder.Path()), (std::vector<std::wstring>{L"bin", L"readme.txt"}));
 }
 
 // ---- masks and links
@@ -885,22 +1152,10 @@ INSTANTIATE_TEST_SUITE_P(
                       LinkMaskCase{"a real folder beside it", u"cache\\*.tmp", {L"cache\\a.tmp"}, false}),
     zarvo::testing::CaseName());
 
-TEST_F(MasksAndLinks, AFileLinkIsRemovedAsALinkAndTheObsoleteFilesBesideItGo) {
-  Write(Install() / L"bin" / L"old.dll", "stands for a link to a file elsewhere");
-  Write(Install() / L"bin" / L"older.dll", "obsolete");
-  Write(Install() / L"bin" / L"keep.txt", "kept");
-  LinkShowingFileSystem files;
-  files.Links = {InstallDir() + L"bin\\old.dll"};
-  EXPECT_FALSE(DeleteByMask(InstallDir(), u"bin\\*.dll", files).has_value());
-  EXPECT_EQ(files.RemovedLinks, std::vector<std::wstring>{InstallDir() + L"bin\\old.dll"});
-  EXPECT_FALSE(fs::exists(Install() / L"bin" / L"older.dll"));
-  EXPECT_EQ(Read(Install() / L"bin" / L"keep.txt"), "kept");
-}
-
 TEST_F(MasksAndLinks, TheLineWalkListsAMaskBehindALinkAndDeletesTheRest) {
   TestPayload payload = Sample();
   const TInstallFailures failures =
-      ProcessLines(payload.Payload, InstallDir(), {u"linked\\*.tmp|K|", u"cache\\*.tmp|K|", u"*.tmp|K|"});
+      ProcessLines(payload.Payload, InstallDir(), {u"linked\\*.tmp|K|", u"cache\\*.tmp|K|", u"*.tmp|K|"}).Failures;
   ASSERT_EQ(failures.size(), 1u);
   EXPECT_EQ(failures[0].Name, L"linked\\*.tmp");
   EXPECT_EQ(failures[0].Reason, TFailureReason::LinkedFolder);
@@ -909,17 +1164,7 @@ TEST_F(MasksAndLinks, TheLineWalkListsAMaskBehindALinkAndDeletesTheRest) {
   EXPECT_EQ(ElsewhereNow(), (std::vector<std::wstring>{L"a.tmp", L"b.tmp", L"empty"}));
 }
 
-// ---- the staging folder
-
-// The staging folders at the root of `folder`: folders of the setup's temporary form.
-std::vector<fs::path> StagingFolders(const fs::path& folder) {
-  std::vector<fs::path> found;
-  for (const auto& entry : fs::directory_iterator(folder)) {
-    const TLeftoverName name = ReadLeftoverName(entry.path().filename().wstring());
-    if (entry.is_directory() && name.Own && name.Original.empty()) found.push_back(entry.path());
-  }
-  return found;
-}
+// ---- the staging area
 
 // The system's calls, counting how often each path's attributes are asked for.
 class CountingFileSystem : public TFileSystem {
@@ -931,7 +1176,7 @@ public:
   }
 };
 
-TEST(StagingFolder, TheRunWritesThroughOneHiddenFolderAtTheRootAndRemovesItAtTheEnd) {
+TEST(StagingArea, HoldsEveryFileUntilAllAreStagedAndGoesAtTheEnd) {
   TemporaryFolder folder;
   TestPayload payload = Sample();
   Write(folder.Path() / L"ZarvoF.exe", "old program");
@@ -939,26 +1184,23 @@ TEST(StagingFolder, TheRunWritesThroughOneHiddenFolderAtTheRootAndRemovesItAtThe
   // The last line writes its file again, over the one there.
   const payload::ManifestLines lines = {u"ZarvoF.exe|F|#|", u"docs\\en\\readme.txt|F|#|", u"large.bin|F|#|",
                                         u"docs\\en\\readme.txt|F|#|"};
-  // The install folder's staging folders as each file starts.
   std::vector<std::vector<fs::path>> seen;
   TLineObserver observer;
   observer.FileStarting = [&](const std::wstring&) {
-    seen.push_back(StagingFolders(folder.Path()));
-    for (const fs::path& staging : seen.back()) {
-      EXPECT_NE(::GetFileAttributesW(staging.c_str()) & FILE_ATTRIBUTE_HIDDEN, 0u) << staging;
-      // Each file has left it by the time the next starts.
-      EXPECT_TRUE(fs::is_empty(staging)) << staging;
-    }
+    seen.push_back(StagingAreas(folder.Path()));
+    // Nothing of the product has changed while files are staged (the old program is held alone).
+    EXPECT_EQ(fs::file_size(folder.Path() / L"ZarvoF.exe"), 11u);
+    EXPECT_FALSE(fs::exists(folder.Path() / L"docs" / L"en"));
   };
   CountingFileSystem files;
-  const TInstallFailures failures = ProcessLines(payload.Payload, folder.Dir(), lines, observer, files);
+  const TInstallResult result = ProcessLines(payload.Payload, folder.Dir(), lines, observer, files);
 
-  EXPECT_TRUE(failures.empty());
+  EXPECT_TRUE(result.Installed);
+  EXPECT_TRUE(result.Failures.empty());
   ASSERT_EQ(seen.size(), 4u);
-  EXPECT_TRUE(seen[0].empty()) << "it comes with the first file";
-  ASSERT_EQ(seen[1].size(), 1u);
-  EXPECT_EQ(seen[2], seen[1]);
-  EXPECT_EQ(seen[3], seen[1]);
+  ASSERT_EQ(seen[0].size(), 1u);
+  EXPECT_NE(::GetFileAttributesW(seen[0][0].c_str()) & FILE_ATTRIBUTE_HIDDEN, 0u);
+  EXPECT_EQ(seen[3], seen[0]);
   EXPECT_EQ(Listing(folder.Path()), (std::vector<std::wstring>{L"ZarvoF.exe", L"docs", L"docs\\en",
                                                                 L"docs\\en\\readme.txt", L"docs\\keep.txt",
                                                                 L"large.bin"}));
@@ -966,111 +1208,21 @@ TEST(StagingFolder, TheRunWritesThroughOneHiddenFolderAtTheRootAndRemovesItAtThe
   EXPECT_EQ(Read(folder.Path() / L"docs" / L"en" / L"readme.txt"), "read me");
   EXPECT_EQ(Read(folder.Path() / L"large.bin"), LargeContent());
   // Whether a folder is a link is asked once a run, for each folder below the install folder.
-  EXPECT_EQ(files.Asked, (std::map<std::wstring, int>{{folder.Dir() + L"docs", 1}, {folder.Dir() + L"docs\\en", 1}}));
+  EXPECT_EQ(files.Asked[folder.Dir() + L"docs"], 1);
+  EXPECT_EQ(files.Asked[folder.Dir() + L"docs\\en"], 1);
 }
 
-struct VanishCase {
-  const char* Case;
-  std::u16string Between;  // the line between the first file and the others
-  // Done to the staging folder between the first file and the others.
-  std::function<void(const std::wstring& installDir, const fs::path& staging)> Meanwhile;
-  bool NameTaken;  // its name is then a file's, which stays
-};
-
-class StagingFolderGone : public ::testing::TestWithParam<VanishCase> {};
-
-TEST_P(StagingFolderGone, MidRunIsMadeAgainAndNoFileFails) {
-  const VanishCase& c = GetParam();
+TEST(StagingArea, IsNeverTakenByAMaskAndTheRestOfTheMaskStillGoes) {
   TemporaryFolder folder;
   TestPayload payload = Sample();
-  const payload::ManifestLines lines = {u"docs\\en\\readme.txt|F|#|", c.Between, u"ZarvoF.exe|F|#|",
-                                        u"large.bin|F|#|"};
-  // The staging folders as the second line starts, and as each file starts.
-  std::vector<fs::path> before;
-  std::vector<std::vector<fs::path>> seen;
-  TLineObserver observer;
-  observer.LineStarted = [&](int index, int) {
-    if (index != 1) return;
-    before = StagingFolders(folder.Path());
-    if (c.Meanwhile && before.size() == 1) c.Meanwhile(folder.Dir(), before[0]);
-  };
-  observer.FileStarting = [&](const std::wstring&) { seen.push_back(StagingFolders(folder.Path())); };
-  const TInstallFailures failures = ProcessLines(payload.Payload, folder.Dir(), lines, observer);
-
-  EXPECT_TRUE(failures.empty());
-  ASSERT_EQ(before.size(), 1u);
-  ASSERT_EQ(seen.size(), 3u);
-  EXPECT_TRUE(seen[1].empty()) << "gone when the second file starts";
-  EXPECT_EQ(seen[2].size(), 1u) << "made again for it";
-  EXPECT_EQ(Read(folder.Path() / L"docs" / L"en" / L"readme.txt"), "read me");
-  EXPECT_EQ(Read(folder.Path() / L"ZarvoF.exe"), "new program");
-  EXPECT_EQ(Read(folder.Path() / L"large.bin"), LargeContent());
-  std::vector<std::wstring> expected = {L"ZarvoF.exe", L"docs", L"docs\\en", L"docs\\en\\readme.txt", L"large.bin"};
-  if (c.NameTaken) expected.push_back(before[0].filename().wstring());
-  EXPECT_EQ(Listing(folder.Path()), expected);
+  Write(folder.Path() / L"old.tmp", "obsolete");
+  fs::create_directories(folder.Path() / L"empty");
+  const TInstallResult result =
+      ProcessLines(payload.Payload, folder.Dir(), {u"ZarvoF.exe|F|#|", u"*|K|", u"~zarvo*.tmp|K|", u"readme.txt|K|"});
+  EXPECT_TRUE(result.Installed);
+  // The mask of everything took the program it had just put there, as the manifest asked.
+  EXPECT_EQ(Listing(folder.Path()), std::vector<std::wstring>{});
 }
-
-INSTANTIATE_TEST_SUITE_P(
-    Cases, StagingFolderGone,
-    ::testing::Values(
-        VanishCase{"a mask of everything at the root", u"*|K|", nullptr, false},
-        VanishCase{"a mask of the setups own form", u"~zarvo*.tmp|K|", nullptr, false},
-        VanishCase{"another setups clean up", u"",
-                   [](const std::wstring& installDir, const fs::path&) { RemoveLeftovers(installDir); }, false},
-        VanishCase{"removed and its name taken by a file", u"",
-                   [](const std::wstring&, const fs::path& staging) {
-                     ASSERT_TRUE(::RemoveDirectoryW(staging.c_str()));
-                     Write(staging, "someone's file");
-                   },
-                   true}),
-    zarvo::testing::CaseName());
-
-// Where the temporary file of each target goes, with install\linked a link to elsewhere.
-struct PlaceCase {
-  const char* Case;
-  std::wstring Target;       // below the install folder
-  std::wstring OtherVolume;  // a target whose rename from the staging folder crossed volumes first
-  bool Staged;               // else beside the target
-};
-
-class StagingFolderPlace : public MasksAndLinks, public ::testing::WithParamInterface<PlaceCase> {};
-
-TEST_P(StagingFolderPlace, IsTheStagingFolderUnlessTheTargetsFolderMayBeOnAnotherVolume) {
-  const PlaceCase& c = GetParam();
-  std::wstring stagingPath;
-  {
-    TStagingFolder staging(InstallDir());
-    if (!c.OtherVolume.empty()) staging.WriteBesideIn(InstallDir() + c.OtherVolume);
-    const std::wstring target = InstallDir() + c.Target;
-    const std::wstring temporary = staging.TemporaryFor(target);
-    const std::wstring name = fs::path(temporary).filename().wstring();
-    EXPECT_TRUE(ReadLeftoverName(name).Own) << fs::path(temporary).string();
-    EXPECT_TRUE(ReadLeftoverName(name).Original.empty());
-    EXPECT_EQ(staging.Holds(temporary), c.Staged);
-    if (c.Staged) {
-      stagingPath = staging.Path();
-      EXPECT_EQ(temporary, stagingPath + name);
-      EXPECT_EQ(fs::path(stagingPath).parent_path().parent_path(), Install());
-      EXPECT_EQ(StagingFolders(Install()), std::vector<fs::path>{fs::path(stagingPath).parent_path()});
-    } else {
-      EXPECT_EQ(temporary, target.substr(0, target.find_last_of(L'\\') + 1) + name);
-      // None is made for a run that has nothing to put in it.
-      EXPECT_EQ(StagingFolders(Install()), std::vector<fs::path>{});
-    }
-  }
-  EXPECT_EQ(StagingFolders(Install()), std::vector<fs::path>{});
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Cases, StagingFolderPlace,
-    ::testing::Values(PlaceCase{"at the root", L"ZarvoF.exe", L"", true},
-                      PlaceCase{"in a folder", L"cache\\a.tmp", L"", true},
-                      PlaceCase{"in folders not made yet", L"docs\\en\\readme.txt", L"", true},
-                      PlaceCase{"in a linked folder", L"linked\\a.tmp", L"", false},
-                      PlaceCase{"below a linked folder", L"linked\\empty\\new\\x.txt", L"", false},
-                      PlaceCase{"in a folder found on another volume", L"cache\\b.tmp", L"cache\\a.tmp", false},
-                      PlaceCase{"beside a folder found on another volume", L"docs\\x.txt", L"cache\\a.tmp", true}),
-    zarvo::testing::CaseName());
 
 TestPayload LinkedPayload() {
   return TestPayload(ArchiveBuilder()
@@ -1084,16 +1236,63 @@ TestPayload LinkedPayload() {
 const payload::ManifestLines LinkedLines = {u"linked\\readme.txt|F|#|", u"linked\\new\\large.bin|F|#|",
                                             u"top.txt|F|#|"};
 
-TEST_F(MasksAndLinks, FilesGoThroughAFolderLinkWrittenBesideTheirTargets) {
+TEST_F(MasksAndLinks, FilesGoThroughAFolderLinkOfTheUsersWrittenBesideTheirTargets) {
+  Write(Elsewhere() / L"readme.txt", "old read me");
   TestPayload payload = LinkedPayload();
-  const TInstallFailures failures = ProcessLines(payload.Payload, InstallDir(), LinkedLines);
-  EXPECT_TRUE(failures.empty());
+  const TInstallResult result = ProcessLines(payload.Payload, InstallDir(), LinkedLines);
+  EXPECT_TRUE(result.Installed);
+  EXPECT_TRUE(result.Failures.empty());
   EXPECT_EQ(Read(Elsewhere() / L"readme.txt"), "read me");
   EXPECT_EQ(Read(Elsewhere() / L"new" / L"large.bin"), LargeContent());
   EXPECT_EQ(Read(Install() / L"top.txt"), "top");
   EXPECT_EQ(ElsewhereNow(), (std::vector<std::wstring>{L"a.tmp", L"b.tmp", L"empty", L"new", L"new\\large.bin",
                                                        L"readme.txt"}));
   EXPECT_EQ(OwnLeftovers(Install()), std::vector<std::wstring>{});
+}
+
+TEST_F(MasksAndLinks, AFailureUndoesWhatWasWrittenBehindAFolderLinkToo) {
+  Write(Elsewhere() / L"readme.txt", "old read me");
+  Bytes archive = ArchiveBuilder()
+                      .Entry("list", "")
+                      .Entry("linked\\readme.txt", "read me", May17)
+                      .Entry("linked\\new\\large.bin", LargeContent(), May17)
+                      .Build();
+  const Bytes damaged = Damaged("top.txt", "top");
+  archive.insert(archive.end(), damaged.begin(), damaged.end());
+  TestPayload payload(std::move(archive));
+  const std::vector<std::wstring> before = ElsewhereNow();
+  const TInstallResult result = ProcessLines(payload.Payload, InstallDir(), LinkedLines);
+  EXPECT_FALSE(result.Installed);
+  EXPECT_EQ(ElsewhereNow(), before);
+  EXPECT_EQ(Read(Elsewhere() / L"readme.txt"), "old read me");
+  EXPECT_FALSE(fs::exists(Install() / L"top.txt"));
+  EXPECT_EQ(StagingAreas(Install()), std::vector<fs::path>{});
+}
+
+// The system's calls, except that no folder link is anyone's the run may trust.
+class UntrustedLinks : public TFileSystem {
+public:
+  mutable std::vector<std::wstring> Asked;
+  bool IsTrustedLink(const std::wstring& path) const override {
+    Asked.push_back(path);
+    return false;
+  }
+};
+
+TEST_F(MasksAndLinks, AFolderLinkOfAnotherOwnerIsNeverWrittenThroughAndTheRunChangesNothing) {
+  TestPayload payload = LinkedPayload();
+  UntrustedLinks files;
+  const std::vector<std::wstring> before = ElsewhereNow();
+  const TInstallResult result = ProcessLines(payload.Payload, InstallDir(), LinkedLines, {}, files);
+  EXPECT_FALSE(result.Installed);
+  ASSERT_EQ(result.Failures.size(), 2u);
+  EXPECT_EQ(result.Failures[0].Name, L"linked\\readme.txt");
+  EXPECT_EQ(result.Failures[0].Reason, TFailureReason::LinkedFolder);
+  EXPECT_EQ(result.Failures[1].Name, L"linked\\new\\large.bin");
+  // The owner of the one link is asked once.
+  EXPECT_EQ(files.Asked, std::vector<std::wstring>{InstallDir() + L"linked"});
+  EXPECT_EQ(ElsewhereNow(), before);
+  EXPECT_FALSE(fs::exists(Install() / L"top.txt"));
 }
 
 // The system's calls, except that the paths in `Hidden` show no link: a folder on another volume
@@ -1107,7 +1306,7 @@ public:
   }
 };
 
-TEST(StagingFolder, AFolderOnAnotherVolumeThatShowsNoLinkGetsItsFilesWrittenBesideThem) {
+TEST(StagingArea, AFolderOnAnotherVolumeThatShowsNoLinkMakesTheRunChangeNothing) {
   TemporaryFolder folder;
   // The host's memory file system, another volume than the prefix's.
   const fs::path volume = L"Z:\\dev\\shm\\zarvo-install-tests-" + std::to_wstring(::GetCurrentProcessId());
@@ -1123,6 +1322,7 @@ TEST(StagingFolder, AFolderOnAnotherVolumeThatShowsNoLinkGetsItsFilesWrittenBesi
   ASSERT_FALSE(::MoveFileExW((folder.Path() / L"probe").c_str(), (volume / L"probe").c_str(), 0));
   ASSERT_EQ(::GetLastError(), static_cast<DWORD>(ERROR_NOT_SAME_DEVICE)) << "the test needs another volume here";
   fs::remove(folder.Path() / L"probe");
+  Write(volume / L"readme.txt", "old read me");
   {
     zarvo::testing::TFolderLink link(folder.Path() / L"linked", volume);
     ASSERT_TRUE(link.Made());
@@ -1130,64 +1330,46 @@ TEST(StagingFolder, AFolderOnAnotherVolumeThatShowsNoLinkGetsItsFilesWrittenBesi
     files.Hidden = {folder.Dir() + L"linked"};
     TestPayload payload = LinkedPayload();
 
-    const TInstallFailures failures = ProcessLines(payload.Payload, folder.Dir(), LinkedLines, {}, files);
+    const TInstallResult result = ProcessLines(payload.Payload, folder.Dir(), LinkedLines, {}, files);
 
-    EXPECT_TRUE(failures.empty());
-    EXPECT_EQ(Read(volume / L"readme.txt"), "read me");
-    EXPECT_EQ(Read(volume / L"new" / L"large.bin"), LargeContent());
-    EXPECT_EQ(Read(folder.Path() / L"top.txt"), "top");
-    EXPECT_EQ(Listing(volume), (std::vector<std::wstring>{L"new", L"new\\large.bin", L"readme.txt"}));
-    // Nothing of the setup's left on either volume.
-    EXPECT_EQ(Listing(folder.Path()), (std::vector<std::wstring>{L"linked", L"linked\\new", L"linked\\new\\large.bin",
-                                                                  L"linked\\readme.txt", L"top.txt"}));
+    EXPECT_FALSE(result.Installed);
+    ASSERT_FALSE(result.Failures.empty());
+    EXPECT_EQ(result.Failures[0].Code, static_cast<DWORD>(ERROR_NOT_SAME_DEVICE));
+    EXPECT_EQ(Listing(volume), std::vector<std::wstring>{L"readme.txt"});
+    EXPECT_EQ(Read(volume / L"readme.txt"), "old read me");
+    EXPECT_EQ(Listing(folder.Path()), (std::vector<std::wstring>{L"linked", L"linked\\readme.txt"}));
   }
 }
 
-// What a killed run's staging folder leaves to the next run's clean-up.
-struct StaleStagingCase {
-  const char* Case;
-  std::vector<std::wstring> Files;    // written, below the install folder
-  std::vector<std::wstring> Folders;  // made empty
-  std::optional<DWORD> HeldSharing;   // the first file is held open, sharing this, during the clean-up
-  std::vector<std::wstring> Left;
+// ---- the access of the files put in place
+
+// The system's calls, recording the access each file is given (Wine keeps no descriptor).
+class AccessRecorder : public TFileSystem {
+public:
+  mutable std::map<std::wstring, std::pair<bool, bool>> Given;  // path: known, protected
+  TFileAccess ReadAccess(const std::wstring& path) const override {
+    TFileAccess access;
+    access.Known = true;
+    access.Protected = path.ends_with(L"ZarvoF.exe");
+    return access;
+  }
+  DWORD ApplyAccess(const std::wstring& path, const TFileAccess& access) const override {
+    Given[path] = {access.Known, access.Protected};
+    return 0;
+  }
 };
 
-class StaleStagingFolder : public ::testing::TestWithParam<StaleStagingCase> {};
-
-TEST_P(StaleStagingFolder, IsEmptiedOfTheSetupsUnheldFilesAndRemovedWhenEmpty) {
-  const StaleStagingCase& c = GetParam();
+TEST(FileAccess, AReplacedFileKeepsItsOwnAndANewOneTakesItsFolders) {
   TemporaryFolder folder;
-  for (const std::wstring& file : c.Files) Write(folder.Path() / file, "a killed run's content");
-  for (const std::wstring& made : c.Folders) fs::create_directories(folder.Path() / made);
-  platform::UniqueFile held;
-  if (c.HeldSharing) {
-    held.reset(::CreateFileW((folder.Path() / c.Files.at(0)).c_str(), GENERIC_WRITE, *c.HeldSharing, nullptr,
-                             OPEN_EXISTING, 0, nullptr));
-    ASSERT_TRUE(held);
-  }
-  RemoveLeftovers(folder.Dir());
-  held.reset();
-  EXPECT_EQ(Listing(folder.Path()), c.Left);
+  TestPayload payload = Sample();
+  Write(folder.Path() / L"ZarvoF.exe", "old program");
+  AccessRecorder files;
+  EXPECT_TRUE(ProcessLines(payload.Payload, folder.Dir(), {u"ZarvoF.exe|F|#|", u"docs\\en\\readme.txt|F|#|"}, {}, files)
+                  .Installed);
+  EXPECT_EQ(files.Given, (std::map<std::wstring, std::pair<bool, bool>>{
+                             {folder.Dir() + L"ZarvoF.exe", {true, true}},
+                             {folder.Dir() + L"docs\\en\\readme.txt", {false, false}}}));
 }
-
-INSTANTIATE_TEST_SUITE_P(
-    Cases, StaleStagingFolder,
-    ::testing::Values(
-        StaleStagingCase{"with its temporary file", {L"~zarvo31-1.tmp\\~zarvo31-2.tmp"}, {}, std::nullopt, {}},
-        StaleStagingCase{"with several", {L"~zarvo31-1.tmp\\~zarvo31-2.tmp", L"~zarvo31-1.tmp\\~ZARVO31-3.TMP"}, {},
-                         std::nullopt, {}},
-        StaleStagingCase{"empty", {}, {L"~zarvo31-1.tmp"}, std::nullopt, {}},
-        StaleStagingCase{"deeper in the folder", {L"docs\\~zarvo31-1.tmp\\~zarvo31-2.tmp"}, {}, std::nullopt, {L"docs"}},
-        StaleStagingCase{"a running setups, its file held as the run holds it",
-                         {L"~zarvo31-1.tmp\\~zarvo31-2.tmp"}, {}, static_cast<DWORD>(FILE_SHARE_DELETE),
-                         {L"~zarvo31-1.tmp", L"~zarvo31-1.tmp\\~zarvo31-2.tmp"}},
-        StaleStagingCase{"a running setups, its file held without sharing", {L"~zarvo31-1.tmp\\~zarvo31-2.tmp"}, {},
-                         0ul, {L"~zarvo31-1.tmp", L"~zarvo31-1.tmp\\~zarvo31-2.tmp"}},
-        StaleStagingCase{"holding a file not the setups", {L"~zarvo31-1.tmp\\notes.txt", L"~zarvo31-1.tmp\\~zarvo31-2.tmp"},
-                         {}, std::nullopt, {L"~zarvo31-1.tmp", L"~zarvo31-1.tmp\\notes.txt"}},
-        StaleStagingCase{"folders of other names", {}, {L"~zarvo31-1-docs.tmp", L"zarvo31-1.tmp", L"~zarvo31.tmp"},
-                         std::nullopt, {L"zarvo31-1.tmp", L"~zarvo31-1-docs.tmp", L"~zarvo31.tmp"}}),
-    zarvo::testing::CaseName());
 
 // ---- the access list of a folder the setup makes
 

@@ -645,7 +645,7 @@ TEST_P(InstallRun, InstallsTheEditionsFilesMakesBothLinksAndEndsWithTheNoteAndCl
   EXPECT_FALSE(fs::exists(folder / L"cache" / L"old.tmp"));
   EXPECT_TRUE(fs::exists(shell.Desktop() / L"Zarvo Lite.lnk"));
   EXPECT_TRUE(fs::exists(shell.Programs() / L"Zarvo Lite.lnk"));
-  EXPECT_TRUE(form->Failures().empty());
+  EXPECT_TRUE(form->Result().Failures.empty());
 
   ASSERT_NE(form->Note(), nullptr);
   EXPECT_EQ(form->Note()->Text(), russian ? RussianNote : EnglishNote);
@@ -728,11 +728,11 @@ TEST(InstallRunEditions, OnlyFAndPMakeLinksAndAnEmptySelectionStillFinishes) {
     // The sample has no "Zarvo" program, so the P link is listed rather than made.
     EXPECT_FALSE(linked);
     if (edition == u'P') {
-      ASSERT_EQ(form->Failures().size(), 2u);
-      EXPECT_EQ(form->Failures()[0].Reason, install::TFailureReason::NoProgram);
+      ASSERT_EQ(form->Result().Failures.size(), 2u);
+      EXPECT_EQ(form->Result().Failures[0].Reason, install::TFailureReason::NoProgram);
       EXPECT_TRUE(fs::exists(temp.Path() / L"Zarvo" / L"bin" / L"pro.dll"));
     } else {
-      EXPECT_TRUE(form->Failures().empty());
+      EXPECT_TRUE(form->Result().Failures.empty());
     }
     EXPECT_FALSE(fs::exists(shell.Desktop() / L"Zarvo Lite.lnk"));
     EXPECT_EQ(form->SB1->Caption(), L"Close");
