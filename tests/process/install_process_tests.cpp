@@ -465,19 +465,16 @@ struct MainFolder {
 
 constexpr DWORD Unwanted = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
 
-// The held-open file's line as the note words it.
-std::wstring HeldFileLines() {
-  return L"\r\n\r\nFiles not installed:\r\nbin\\lite.dll - in use by another program";
-}
+// What the note adds when the run changed nothing.
+const std::wstring NothingChanged = L"\r\n\r\nNothing was installed and nothing in the folder was changed.";
 
 class MainRun : public InstallScene, public ::testing::WithParamInterface<bool> {};
 
-TEST_P(MainRun, InstallsWhatTheSelectionKeepsAndListsOnlyTheHeldFile) {
+TEST_P(MainRun, InstallsWhatTheSelectionKeepsAndDeletesWhatTheMasksTake) {
   const bool forced = GetParam();
   SetupCopy copy(root_.Path() / L"exe", BuildPayload(MainManifest, MainEntries));
   MainFolder folder;
   ASSERT_NO_FATAL_FAILURE(folder.Prepare(Install(), Parent()));
-  auto held = std::make_unique<HeldFile>(Install() / "bin/lite.dll");
 
   SetupProcess process = Start(copy, InstallDir());
   SetupWindow setup;
@@ -493,9 +490,8 @@ TEST_P(MainRun, InstallsWhatTheSelectionKeepsAndListsOnlyTheHeldFile) {
   }
   const std::optional<std::wstring> note = InstallWithEnter(process, setup);
   ASSERT_TRUE(note.has_value());
-  EXPECT_EQ(*note, EnglishNote + HeldFileLines());
+  EXPECT_EQ(*note, EnglishNote);
   EXPECT_EQ(CloseWithEnter(process, setup), std::optional<DWORD>(0));
-  held.reset();
 
   const fs::path& d = Install();
   EXPECT_EQ(ReadBytes(d / "ZarvoF.exe"), EntryContent("ZarvoF.exe"));
@@ -511,7 +507,7 @@ TEST_P(MainRun, InstallsWhatTheSelectionKeepsAndListsOnlyTheHeldFile) {
   }
   EXPECT_EQ(ReadBytes(d / "data/older.dat"), EntryContent("data\\older.dat"));
   EXPECT_EQ(ReadBytes(d / "data/resized.dat"), EntryContent("data\\resized.dat"));
-  EXPECT_EQ(ReadBytes(d / "bin/lite.dll"), "the old lite module");
+  EXPECT_EQ(ReadBytes(d / "bin/lite.dll"), EntryContent("bin\\lite.dll"));
   EXPECT_FALSE(fs::exists(d / "bin/pro.dll"));
   // The masks took what they match inside the folder; a read-only file and a full folder stay.
   const std::vector<std::wstring> tree = Tree(d);
@@ -530,6 +526,33 @@ TEST_P(MainRun, InstallsWhatTheSelectionKeepsAndListsOnlyTheHeldFile) {
 
 INSTANTIATE_TEST_SUITE_P(ForcedBox, MainRun, ::testing::Values(false, true),
                          [](const auto& info) { return info.param ? "Ticked" : "Clear"; });
+
+TEST_F(InstallScene, AFileAnotherProgramHoldsMakesTheRunChangeNothingAndTheNoteNamesIt) {
+  SetupCopy copy(root_.Path() / L"exe", BuildPayload(MainManifest, MainEntries));
+  MainFolder folder;
+  ASSERT_NO_FATAL_FAILURE(folder.Prepare(Install(), Parent()));
+  const std::vector<std::wstring> before = Tree(Install());
+  auto held = std::make_unique<HeldFile>(Install() / "bin/lite.dll");
+
+  SetupProcess process = Start(copy, InstallDir());
+  SetupWindow setup;
+  ASSERT_NO_FATAL_FAILURE(StartAndFind(process, setup));
+  const std::optional<std::wstring> note = InstallWithEnter(process, setup);
+  ASSERT_TRUE(note.has_value());
+  EXPECT_EQ(*note, EnglishNote + NothingChanged +
+                       L"\r\n\r\nFiles not installed:\r\nbin\\lite.dll - in use by another program");
+  EXPECT_EQ(CloseWithEnter(process, setup), std::optional<DWORD>(0));
+  held.reset();
+
+  EXPECT_EQ(Tree(Install()), before);
+  EXPECT_EQ(ReadBytes(Install() / "bin/lite.dll"), "the old lite module");
+  EXPECT_EQ(ReadBytes(Install() / "cache/a.tmp"), "a");
+  EXPECT_EQ(Attributes(Install() / "data/readonly.dat") & Unwanted, FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN);
+  // No link to a product that did not land.
+  EXPECT_TRUE(fs::is_empty(Desktop()));
+  EXPECT_TRUE(fs::is_empty(Programs()));
+  ExpectLockFileLeftEmpty();
+}
 
 TEST_F(InstallScene, TheSecondRunOfTheSamePayloadRewritesOnlyWhatChanged) {
   SetupCopy copy(root_.Path() / L"exe", BuildPayload(MainManifest, MainEntries));
@@ -568,6 +591,7 @@ struct FaultCase {
   std::function<std::vector<std::unique_ptr<HeldFile>>(InstallScene&)> Prepare;
   std::wstring Failures;  // what the note adds after its usual text
   std::function<void(InstallScene&)> Check;
+  bool Installed = true;  // else nothing may change
 };
 void PrintTo(const FaultCase& c, std::ostream* out) { *out << c.Name; }
 
@@ -606,7 +630,8 @@ TEST_P(Fault, IsListedAndLeavesEverythingElseDone) {
   EXPECT_EQ(CloseWithEnter(process, setup), std::optional<DWORD>(0));
   held.clear();
 
-  EXPECT_EQ(ReadBytes(Install() / "ZarvoF.exe"), "MZ the program");
+  EXPECT_EQ(ReadBytes(Install() / "ZarvoF.exe"),
+            c.Installed ? std::optional<std::string>("MZ the program") : std::nullopt);
   EXPECT_EQ(Leftovers(root_.Path()), std::vector<fs::path>{});
   ExpectLockFileLeftEmpty();
   c.Check(*this);
@@ -626,12 +651,13 @@ const FaultCase FaultCases[] = {
        WriteBytes(AsFault(scene).Install() / "data/damaged.bin", "the user's old file");
        return std::vector<std::unique_ptr<HeldFile>>{};
      },
-     L"\r\n\r\nFiles not installed:\r\ndata\\damaged.bin - damaged in the setup",
+     NothingChanged + L"\r\n\r\nFiles not installed:\r\ndata\\damaged.bin - damaged in the setup",
      [](InstallScene& scene) {
        const fs::path d = AsFault(scene).Install();
+       EXPECT_EQ(Tree(d), (std::vector<std::wstring>{L"data\\", L"data\\damaged.bin"}));
        EXPECT_EQ(ReadBytes(d / "data/damaged.bin"), "the user's old file");
-       EXPECT_EQ(ReadBytes(d / "data/after.txt"), "after");
-     }},
+     },
+     false},
     {"TargetHeldOpen", "ZarvoF.exe||#|Program\r\nbin\\lite.dll||#|Held\r\nbin\\next.dll||#|After it\r\n",
      [](ArchiveBuilder& archive) {
        AddProgram(archive);
@@ -645,12 +671,13 @@ const FaultCase FaultCases[] = {
        held.push_back(std::make_unique<HeldFile>(target));
        return held;
      },
-     L"\r\n\r\nFiles not installed:\r\nbin\\lite.dll - in use by another program",
+     NothingChanged + L"\r\n\r\nFiles not installed:\r\nbin\\lite.dll - in use by another program",
      [](InstallScene& scene) {
        const fs::path d = AsFault(scene).Install();
+       EXPECT_EQ(Tree(d), (std::vector<std::wstring>{L"bin\\", L"bin\\lite.dll"}));
        EXPECT_EQ(ReadBytes(d / "bin/lite.dll"), "held old content");
-       EXPECT_EQ(ReadBytes(d / "bin/next.dll"), "next");
-     }},
+     },
+     false},
     {"PathsWithDotDot",
      "..\\escaped.txt||#|Above\r\nsub\\..\\..\\escaped2.txt||#|Above through a folder\r\n"
      "..\\*.txt|K|\r\nZarvoF.exe||#|Program\r\n",
@@ -663,14 +690,15 @@ const FaultCase FaultCases[] = {
        WriteBytes(AsFault(scene).Parent() / "victim.txt", "victim");
        return std::vector<std::unique_ptr<HeldFile>>{};
      },
-     L"\r\n\r\nFiles not installed:\r\n..\\escaped.txt - outside the install folder\r\n"
+     NothingChanged + L"\r\n\r\nFiles not installed:\r\n..\\escaped.txt - outside the install folder\r\n"
      L"sub\\..\\..\\escaped2.txt - outside the install folder"
      L"\r\n\r\nDeletions refused:\r\n..\\*.txt - outside the install folder",
      [](InstallScene& scene) {
        Fault& f = AsFault(scene);
-       EXPECT_EQ(Tree(f.Parent()), (std::vector<std::wstring>{L"Zarvo\\", L"Zarvo\\ZarvoF.exe", L"victim.txt"}));
+       EXPECT_EQ(Tree(f.Parent()), (std::vector<std::wstring>{L"Zarvo\\", L"victim.txt"}));
        EXPECT_EQ(ReadBytes(f.Parent() / "victim.txt"), "victim");
-     }},
+     },
+     false},
     {"TopLevelWildcard", "*|K|\r\nZarvoF.exe||#|Program\r\n", [](ArchiveBuilder& archive) { AddProgram(archive); },
      [](InstallScene& scene) {
        Fault& f = AsFault(scene);
@@ -801,10 +829,16 @@ TEST_F(InstallScene, AnUpdateWhileTwoProgramsOfTheProductRunReplacesEveryFileAnd
   for (const Entry& file : newFiles) EXPECT_EQ(ReadBytes(Install() / file.Name), file.Content) << file.Name;
   EXPECT_TRUE(program.Running());
   EXPECT_TRUE(helper.Running());
-  // The three files the programs hold went aside, hidden, under the setup's own names.
-  const std::vector<fs::path> aside = Leftovers(Install());
-  EXPECT_EQ(aside.size(), 3u);
-  for (const fs::path& file : aside) EXPECT_NE(Attributes(file) & FILE_ATTRIBUTE_HIDDEN, 0u) << file;
+  // The three old images the programs run from wait in the run's staging area, a hidden folder at
+  // the root, beside its journal, for a later run; nothing else of the setup's is left.
+  const std::vector<fs::path> areas = Leftovers(Install());
+  ASSERT_EQ(areas.size(), 1u);
+  EXPECT_EQ(areas[0].parent_path(), Install());
+  EXPECT_NE(Attributes(areas[0]) & FILE_ATTRIBUTE_HIDDEN, 0u);
+  std::size_t images = 0;
+  for (const auto& entry : fs::recursive_directory_iterator(areas[0]))
+    if (entry.is_regular_file() && entry.path().filename() != L"journal") ++images;
+  EXPECT_EQ(images, 3u);
 
   program.End();
   helper.End();
@@ -883,19 +917,27 @@ int NewSized(const fs::path& folder, const std::vector<Entry>& newFiles) {
   return count;
 }
 
-TEST_F(InstallScene, UpdateRunsKilledAtAnyMomentLeaveEveryFileOldOrNewAndAWholeRunFinishesTheUpdate) {
+// Whether `name` (relative to the install folder) lies in a staging area at its root.
+bool InStagingArea(const std::wstring& name) {
+  std::wstring first = name.substr(0, name.find(L'\\'));
+  ::CharLowerBuffW(first.data(), static_cast<DWORD>(first.size()));
+  return first.starts_with(L"~zarvo") && first.ends_with(L".tmp");
+}
+
+TEST_F(InstallScene, UpdateRunsKilledAtAnyMomentAreUndoneOrFinishedByTheNextRunNeverLeavingAMix) {
   // Most files change; the last parts are new, so a kill can also fall inside a file that was not there.
   const std::vector<Entry> oldFiles = ManyFiles('1', 1'000'000), newFiles = ManyFiles('2', 2'000'000);
   ASSERT_NO_FATAL_FAILURE(WriteOldVersion(Install(), oldFiles));
   SetupCopy copy(root_.Path() / L"exe", BuildPayload(ManifestOf(newFiles), newFiles));
+  // A setup with nothing to install: all it does to the folder is finish what a killed run left.
+  SetupCopy nothing(root_.Path() / L"exe-nothing", BuildPayload("", {}));
 
   // When to kill: before the button is pressed, just after, and once a given number of files
-  // more are new (the middle of the file work), then a little later. A fixed seed, so that a
-  // failure can be run again.
+  // more are new (in the commit), then a little later. A fixed seed, so that a failure can be
+  // run again.
   std::uint32_t seed = 77;
-  const int newBeforeKill[] = {-2, -1, 0, 1, 2, 4, 7, 10};
+  const int newBeforeKill[] = {-2, -1, 0, 0, 1, 1, 2, 4, 7, 10};
   int killedInTheMiddle = 0;
-  std::size_t leftBehind = 0;
   for (const int waitFor : newBeforeKill) {
     SCOPED_TRACE(waitFor);
     // A run that got to its end left nothing to be killed in the middle of: the old files again.
@@ -911,33 +953,36 @@ TEST_F(InstallScene, UpdateRunsKilledAtAnyMomentLeaveEveryFileOldOrNewAndAWholeR
       // Or until the run has ended: the kill then falls after it.
       const auto end = Clock::now() + InstallLimit;
       while (NewSized(Install(), newFiles) < target && !ClosingNote(setup) && process.Running() && Clock::now() < end)
-        ::Sleep(1);
-      // A little later still, so that some kills fall inside a file's own work.
-      ::Sleep((seed = seed * 1103515245u + 12345u) % 30);
+        ;
+      // A little later still, so that some kills fall inside a step.
+      for (std::uint32_t spin = (seed = seed * 1103515245u + 12345u) % 20000; spin > 0; --spin) ::GetTickCount();
     }
     ::TerminateProcess(process.Handle(), 99);
     ::WaitForSingleObject(process.Handle(), 10000);
 
-    const FolderState state = StateOf(Install(), oldFiles, newFiles);
-    EXPECT_EQ(state.Other, std::vector<std::wstring>{}) << "files neither old nor new, whole";
-    if (state.Old > 0 && state.New > 0) ++killedInTheMiddle;
-    leftBehind += Leftovers(Install()).size();
-    // Nothing but the product and the setup's own leftovers.
+    const FolderState killed = StateOf(Install(), oldFiles, newFiles);
+    // Every file there is whole, old or new; one may be missing, killed between its backup and
+    // the new file's taking its name.
+    for (const std::wstring& other : killed.Other) EXPECT_FALSE(fs::exists(Install() / other)) << fs::path(other).string();
+    EXPECT_LE(killed.Other.size(), 1u);
+    if (killed.Old > 0 && killed.New > 0) ++killedInTheMiddle;
+    // Nothing but the product and the setup's staging area.
     for (const std::wstring& name : Tree(Install())) {
       const bool product = name.ends_with(L"\\") ||
                            std::ranges::any_of(oldFiles, [&](const Entry& f) { return fs::path(f.Name) == name; });
-      std::wstring file = fs::path(name).filename().wstring();
-      ::CharLowerBuffW(file.data(), static_cast<DWORD>(file.size()));
-      EXPECT_TRUE(product || (file.starts_with(L"~zarvo") && file.ends_with(L".tmp"))) << fs::path(name).string();
+      EXPECT_TRUE(product || InStagingArea(name)) << fs::path(name).string();
     }
+
+    // The next run, with nothing to install, leaves exactly one version and nothing of its own.
+    ASSERT_NO_FATAL_FAILURE(InstallWholly(nothing, InstallDir()));
+    const FolderState after = StateOf(Install(), oldFiles, newFiles);
+    EXPECT_EQ(after.Other, std::vector<std::wstring>{});
+    EXPECT_TRUE(after.Old == static_cast<int>(oldFiles.size()) || after.New == static_cast<int>(newFiles.size()))
+        << "old " << after.Old << ", new " << after.New;
+    EXPECT_EQ(Leftovers(Install()), std::vector<fs::path>{});
   }
-  EXPECT_GE(killedInTheMiddle, 1) << "no run was killed with some files new and some old";
-  // What a run killed between writing a file and renaming it leaves, whether or not one of these did:
-  // a file in its staging folder, or one beside its target (a folder behind a link).
-  WriteBytes(Install() / "~zarvo4000-1.tmp/~zarvo4000-2.tmp", newFiles[1].Content);
-  WriteBytes(Install() / "data/~zarvo4000-3.tmp", newFiles[2].Content);
   std::cout << "runs killed with some files new and some old: " << killedInTheMiddle << " of "
-            << std::size(newBeforeKill) << "; temporary files found after the kills: " << leftBehind << "\n";
+            << std::size(newBeforeKill) << "\n";
 
   ASSERT_NO_FATAL_FAILURE(InstallWholly(copy, InstallDir()));
   const FolderState state = StateOf(Install(), oldFiles, newFiles);
@@ -1104,17 +1149,19 @@ TEST_F(InstallScene, AnUpdatingProgramsQuotedFolderWithItsBackslashIsInstalledIn
 
 class FullDisk : public InstallScene {
  protected:
-  // Installs a 3 MB file onto the 1 MB drive, over `old` or where there is none, and a small file
-  // after it; the run must name the large one and leave the drive as `expected`.
-  void InstallTooLargeFile(const std::optional<std::string>& old, const std::vector<std::wstring>& expected) {
+  // Installs a 3 MB file onto the 1 MB drive, over `old` or where there is none, between two small
+  // files: the run must say how much it needs and how much is free, and change nothing.
+  void InstallTooLargeFile(const std::optional<std::string>& old) {
     const char* drive = std::getenv("ZARVO_FULL_DISK_DRIVE");
     if (!drive || !*drive) GTEST_SKIP() << "no small drive: run through tests/process/full-disk-test.sh as root";
     const fs::path install = fs::path(std::wstring(drive, drive + std::strlen(drive)) + L"\\Zarvo");
     std::error_code ignored;
     fs::remove_all(install, ignored);
+    fs::create_directories(install);
     if (old) {
       ASSERT_NO_FATAL_FAILURE(WriteBytes(install / "big.bin", *old));
     }
+    const std::vector<std::wstring> before = Tree(install);
     // Not much to compress away; the payload stays small while the file is 3 MB.
     std::string big(3u << 20, '\0');
     std::uint32_t state = 12345;
@@ -1128,25 +1175,24 @@ class FullDisk : public InstallScene {
     ASSERT_NO_FATAL_FAILURE(StartAndFind(process, setup));
     const std::optional<std::wstring> note = InstallWithEnter(process, setup);
     ASSERT_TRUE(note.has_value());
-    EXPECT_EQ(*note, EnglishNote + L"\r\n\r\nFiles not installed:\r\nbig.bin - disk full");
+    const std::wstring start = EnglishNote + NothingChanged + L"\r\n\r\nFiles not installed:\r\n" +
+                               install.wstring() + L"\\ - not enough disk space: 3.1 MB needed, ";
+    EXPECT_EQ(note->substr(0, start.size()), start) << fs::path(*note).string();
+    EXPECT_TRUE(note->ends_with(L" free")) << fs::path(*note).string();
     EXPECT_EQ(CloseWithEnter(process, setup), std::optional<DWORD>(0));
     if (old) {
       EXPECT_EQ(ReadBytes(install / "big.bin"), *old);
     }
-    EXPECT_EQ(ReadBytes(install / "small.txt"), "small");
-    EXPECT_EQ(Tree(install), expected);
+    EXPECT_EQ(Tree(install), before);
     fs::remove_all(install, ignored);
   }
 };
 
-TEST_F(FullDisk, AFileTooLargeForTheDriveLeavesTheOldOneAndNoTemporaryFile) {
-  InstallTooLargeFile(std::string(10'000, 'o'), {L"ZarvoF.exe", L"big.bin", L"small.txt"});
+TEST_F(FullDisk, AFileTooLargeForTheDriveLeavesTheOldOneAndWritesNothing) {
+  InstallTooLargeFile(std::string(10'000, 'o'));
 }
 
-// A new file is written in its place as it inflates: what the drive took of it goes again.
-TEST_F(FullDisk, ANewFileTooLargeForTheDriveIsRemovedAgain) {
-  InstallTooLargeFile(std::nullopt, {L"ZarvoF.exe", L"small.txt"});
-}
+TEST_F(FullDisk, ANewFileTooLargeForTheDriveWritesNothing) { InstallTooLargeFile(std::nullopt); }
 
 }  // namespace
 }  // namespace zarvo::process

@@ -670,11 +670,10 @@ TEST_P(InstallRun, InstallsTheEditionsFilesMakesBothLinksAndEndsWithTheNoteAndCl
 
 INSTANTIATE_TEST_SUITE_P(Languages, InstallRun, ::testing::Values(false, true));
 
-TEST(InstallRunFailures, AreListedInTheNoteInTheLanguageAndTheRunStillFinishes) {
+TEST(InstallRunFailures, AreListedInTheNoteInTheLanguageAndNothingIsChanged) {
   TSetupStateScope state;
   TemporaryFolder temp;
   TShellFoldersHere shell(temp.Path());
-  shell.SetNumber(L"Desktop", 3);  // not text: that link fails, the other is made
   Bytes archive = ArchiveBuilder()
                       .Entry("list", "ZarvoF.exe|F|#|\r\nbroken.dll|F|#|\r\nmissing.txt|F|#|\r\n..\\evil.txt|F|#|\r\n")
                       .Entry("ZarvoF.exe", "MZ program")
@@ -698,20 +697,43 @@ TEST(InstallRunFailures, AreListedInTheNoteInTheLanguageAndTheRunStillFinishes) 
   form->SB1Click(form->SB1);
   const bool installed = Installed;
 
+  // The window's run has ended; the product's did not land.
   EXPECT_TRUE(installed);
+  EXPECT_FALSE(form->Result().Installed);
+  EXPECT_FALSE(fs::exists(folder / L"ZarvoF.exe"));
   EXPECT_EQ(Read(folder / L"broken.dll"), "the user's working module");
   EXPECT_EQ(Read(folder / L"missing.txt"), "the user's notes");
   EXPECT_EQ(Read(temp.Path() / L"evil.txt"), "outside the install folder");
-  EXPECT_TRUE(fs::exists(shell.Programs() / L"Zarvo Lite.lnk"));
+  // No link to a program that did not land.
+  EXPECT_FALSE(fs::exists(shell.Programs() / L"Zarvo Lite.lnk"));
   ASSERT_NE(form->Note(), nullptr);
   EXPECT_EQ(form->Note()->Text(), RussianNote +
+                                      L"\r\n\r\nУстановка не выполнена, в папке ничего не изменено."
                                       L"\r\n\r\nНе установлены файлы:"
-                                      L"\r\nbroken.dll - повреждён в программе установки"
                                       L"\r\nmissing.txt - нет в программе установки"
-                                      L"\r\n..\\evil.txt - вне папки установки"
-                                      L"\r\n\r\nНе созданы ярлыки:"
-                                      L"\r\nZarvo Lite.lnk - папка пользователя не найдена");
+                                      L"\r\n..\\evil.txt - вне папки установки");
   EXPECT_EQ(form->SB1->Caption(), L"Закрыть");
+}
+
+TEST(InstallRunFailures, ALinkThatCannotBeMadeIsListedAfterTheProductLanded) {
+  TSetupStateScope state;
+  TemporaryFolder temp;
+  TShellFoldersHere shell(temp.Path());
+  shell.SetNumber(L"Desktop", 3);  // not text: that link fails, the other is made
+  Bytes archive = ArchiveBuilder().Entry("list", "ZarvoF.exe|F|#|\r\n").Entry("ZarvoF.exe", "MZ program").Build();
+  TPayloadModule module(&archive);
+  const fs::path folder = temp.Path() / L"Zarvo";
+  TFakeStartup startup;
+  auto form = NewSetup(startup, {.PayloadModule = module.Module()});
+  form->FormActivate(form.get());
+  form->Edit1->SetText(folder.wstring() + L"\\");
+  form->SB1Click(form->SB1);
+
+  EXPECT_TRUE(form->Result().Installed);
+  EXPECT_EQ(Read(folder / L"ZarvoF.exe"), "MZ program");
+  EXPECT_TRUE(fs::exists(shell.Programs() / L"Zarvo Lite.lnk"));
+  ASSERT_NE(form->Note(), nullptr);
+  EXPECT_EQ(form->Note()->Text(), EnglishNote + L"\r\n\r\nLinks not made:\r\nZarvo Lite.lnk - the user's folder is unknown");
 }
 
 TEST(InstallRunEditions, OnlyFAndPMakeLinksAndAnEmptySelectionStillFinishes) {
