@@ -276,7 +276,9 @@ Bytes Inflate(std::span<const std::uint8_t> archive, const payload::TFileItem& i
 // The plain way: each folder made once, each file created, written in one call and closed.
 class PlainWriter {
  public:
-  explicit PlainWriter(std::wstring root) : root_(std::move(root)) {}
+  // With `flush`, each file is flushed to the disk before it is closed: what guarding the staged
+  // files against a power cut would cost.
+  explicit PlainWriter(std::wstring root, bool flush = false) : root_(std::move(root)), flush_(flush) {}
   // With `throughTemporary`, the file is written beside its place and moved there, the bare
   // form of the install run's replacement.
   void Write(const Target& target, std::span<const std::uint8_t> content, bool throughTemporary = false) {
@@ -290,6 +292,7 @@ class PlainWriter {
     if (file == INVALID_HANDLE_VALUE) Fail("cannot create " + platform::ToUtf8(path));
     DWORD written = 0;
     const BOOL ok = content.empty() || WriteFile(file, content.data(), static_cast<DWORD>(content.size()), &written, nullptr);
+    if (flush_ && !FlushFileBuffers(file)) Fail("cannot flush " + platform::ToUtf8(path));
     CloseHandle(file);
     if (!ok || written != content.size()) Fail("cannot write " + platform::ToUtf8(path));
     if (throughTemporary && !MoveFileExW(path.c_str(), place.c_str(), MOVEFILE_REPLACE_EXISTING))
@@ -298,6 +301,7 @@ class PlainWriter {
 
  private:
   std::wstring root_;
+  bool flush_;
   std::set<std::wstring> made_;
 };
 
@@ -532,7 +536,7 @@ int Run(const Options& options) {
   std::printf("work folder: %s\n", platform::ToUtf8(work).c_str());
   std::fflush(stdout);
 
-  Samples plain, plainInflate, inflateOnly, plainMove, install, selectEmpty, selectFull, lookup, folderCalls, stamps;
+  Samples plain, plainInflate, inflateOnly, plainMove, plainFlush, install, selectEmpty, selectFull, lookup, folderCalls, stamps;
   // The install run's entry lookups alone, over the file lines.
   const auto lookups = [&] {
     std::size_t found = 0;
@@ -547,6 +551,7 @@ int Run(const Options& options) {
     const std::wstring plainDir = MakeFolder(prefix + L"plain") + L"\\";
     const std::wstring inflateDir = MakeFolder(prefix + L"inflate") + L"\\";
     const std::wstring moveDir = MakeFolder(prefix + L"move") + L"\\";
+    const std::wstring flushDir = MakeFolder(prefix + L"flush") + L"\\";
     const std::wstring installDir = MakeFolder(prefix + L"install") + L"\\";
     const std::wstring emptyDir = MakeFolder(prefix + L"empty") + L"\\";
 
@@ -555,8 +560,9 @@ int Run(const Options& options) {
     SelectionPass(payload, installDir, lines);
     if (lines.size() != payload.FileList.size()) Fail("the selection drops lines for an empty folder");
 
-    PlainWriter plainWriter(plainDir), inflateWriter(inflateDir), moveWriter(moveDir);
-    double plainSeconds = 0, plainInflateSeconds = 0, inflateSeconds = 0, moveSeconds = 0, installSeconds = 0;
+    PlainWriter plainWriter(plainDir), inflateWriter(inflateDir), moveWriter(moveDir), flushWriter(flushDir, true);
+    double plainSeconds = 0, plainInflateSeconds = 0, inflateSeconds = 0, moveSeconds = 0, flushSeconds = 0,
+           installSeconds = 0;
     // Each measure does one batch of lines in turn, so that a load that comes and goes (other
     // builds on the same cores) falls on all of them alike.
     for (std::size_t first = 0, batch = 0; first < lines.size(); first += BatchLines, ++batch) {
@@ -594,6 +600,16 @@ int Run(const Options& options) {
             }
             moveSeconds += Seconds(started);
           },
+          [&] {  // (f)
+            if (options.Quick) return;
+            const auto started = Clock::now();
+            for (std::size_t i = first; i < last; ++i) {
+              if (lineTarget[i] < 0) continue;
+              const Target& target = targets[static_cast<std::size_t>(lineTarget[i])];
+              flushWriter.Write(target, Inflate(archiveBytes, target.Item));
+            }
+            flushSeconds += Seconds(started);
+          },
           [&] {  // (b)
             const payload::ManifestLines part(lines.begin() + static_cast<std::ptrdiff_t>(first),
                                               lines.begin() + static_cast<std::ptrdiff_t>(last));
@@ -611,6 +627,7 @@ int Run(const Options& options) {
     plainInflate.Values.push_back(plainInflateSeconds);
     inflateOnly.Values.push_back(inflateSeconds);
     plainMove.Values.push_back(moveSeconds);
+    plainFlush.Values.push_back(flushSeconds);
     install.Values.push_back(installSeconds);
 
     // (a) over a folder that holds everything (what (b) installed) and over an empty one.
@@ -708,6 +725,7 @@ int Run(const Options& options) {
   row("(d) inflate + plain write", plainInflate);
   row("    of which the inflation (zlib uncompress)", inflateOnly);
   if (!options.Quick) row("(e) inflate + write beside + MoveFileExW", plainMove);
+  if (!options.Quick) row("(f) inflate + plain write + FlushFileBuffers", plainFlush);
   row("(b) install run, ProcessLines, empty folder", install);
   if (options.Replacement) {
     Samples once{{replaceSeconds}};
