@@ -1,6 +1,8 @@
 // A file's explicit access entries read from one file and given to another.
 #include "install/FileAccess.h"
 
+#include <cstring>
+
 #include <aclapi.h>
 #include <winioctl.h>
 
@@ -73,6 +75,34 @@ TFileAccess ReadFileAccess(const std::wstring& path) {
     return {};
   const platform::UniqueLocalMemory descriptorOwner(descriptor);
   return FileAccessFrom(descriptor, attributes);
+}
+
+TFileAccess ReadFileAccess(HANDLE file) {
+  // Only the attributes: the whole information holds the file's name, which Wine builds anew.
+  FILE_BASIC_INFO information{};
+  if (!::GetFileInformationByHandleEx(file, FileBasicInfo, &information, sizeof(information))) return {};
+  PSECURITY_DESCRIPTOR descriptor = nullptr;
+  if (::GetSecurityInfo(file, SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr, nullptr, nullptr,
+                        &descriptor) != ERROR_SUCCESS)
+    return {};
+  const platform::UniqueLocalMemory descriptorOwner(descriptor);
+  return FileAccessFrom(descriptor, information.FileAttributes);
+}
+
+std::vector<BYTE> WholeFileAccess(HANDLE file) {
+  PSECURITY_DESCRIPTOR descriptor = nullptr;
+  PACL dacl = nullptr;
+  if (::GetSecurityInfo(file, SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr, &dacl, nullptr,
+                        &descriptor) != ERROR_SUCCESS)
+    return {};
+  const platform::UniqueLocalMemory descriptorOwner(descriptor);
+  SECURITY_DESCRIPTOR_CONTROL control = 0;
+  DWORD revision = 0;
+  ::GetSecurityDescriptorControl(descriptor, &control, &revision);
+  std::vector<BYTE> bytes(sizeof(control));
+  std::memcpy(bytes.data(), &control, sizeof(control));
+  if (dacl) bytes.insert(bytes.end(), reinterpret_cast<BYTE*>(dacl), reinterpret_cast<BYTE*>(dacl) + dacl->AclSize);
+  return bytes;
 }
 
 DWORD ApplyFileAccess(const std::wstring& path, const TFileAccess& access) {

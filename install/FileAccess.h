@@ -24,6 +24,13 @@ TFileAccess FileAccessFrom(PSECURITY_DESCRIPTOR descriptor, DWORD attributes);
 
 TFileAccess ReadFileAccess(const std::wstring& path);
 
+// The same of the file open in `file` (with READ_CONTROL), without looking for it by name.
+TFileAccess ReadFileAccess(HANDLE file);
+
+// The whole DACL of the file open in `file`, inherited entries and the control bits included, as
+// bytes to compare; empty when it cannot be read.
+std::vector<BYTE> WholeFileAccess(HANDLE file);
+
 // Gives the file now at `path` the explicit entries, protection and compression of `access`, the
 // inherited entries coming from the folder the file is in. An unknown `access` is a new file's:
 // no entries of its own, everything from its folder, compressed as its folder is. 0 or the

@@ -58,7 +58,11 @@ std::vector<std::wstring> TFileSystem::ProgramsHolding(const std::wstring& path)
 
 bool TFileSystem::IsTrustedLink(const std::wstring& path) const { return IsTrustedLinkOwner(path); }
 
-TFileAccess TFileSystem::ReadAccess(const std::wstring& path) const { return ReadFileAccess(path); }
+TFileAccess TFileSystem::ReadAccess(const std::wstring& path, HANDLE file) const {
+  return file != INVALID_HANDLE_VALUE && file != nullptr ? ReadFileAccess(file) : ReadFileAccess(path);
+}
+
+std::vector<BYTE> TFileSystem::WholeAccess(HANDLE file) const { return WholeFileAccess(file); }
 
 DWORD TFileSystem::ApplyAccess(const std::wstring& path, const TFileAccess& access) const {
   return ApplyFileAccess(path, access);

@@ -47,10 +47,13 @@ public:
   // Whether the folder link at `path` belongs to the installing user, the administrators or the
   // system: a link anyone else made may lead the run to write where that one chose.
   virtual bool IsTrustedLink(const std::wstring& path) const;
-  // A file's own access (its explicit entries, whether it inherits, its compression), and its
-  // giving to the file now at `path`; an unknown access gives what the file's folder gives.
-  virtual TFileAccess ReadAccess(const std::wstring& path) const;
+  // A file's own access (its explicit entries, whether it inherits, its compression), read through
+  // `file` (opened with READ_CONTROL) or, without one, by name; and its giving to the file now at
+  // `path`, where an unknown access gives what the file's folder gives.
+  virtual TFileAccess ReadAccess(const std::wstring& path, HANDLE file) const;
   virtual DWORD ApplyAccess(const std::wstring& path, const TFileAccess& access) const;
+  // The whole access of the file open in `file`, inherited entries included, to compare.
+  virtual std::vector<BYTE> WholeAccess(HANDLE file) const;
 };
 
 // True for a folder link, a junction or a file link: anything the run must not look through.

@@ -71,9 +71,9 @@ std::wstring FolderOf(const std::wstring& path) {
 // Opens an existing file so that no one else has it open while the handle lives: another program's
 // handle, whatever it shares, keeps this open out (ERROR_SHARING_VIOLATION). A running program's
 // image has no handle and is let through: it may be renamed, not written. A file link is opened as
-// the link.
+// the link. Reading its access is no use that others' sharing keeps out.
 platform::UniqueFile OpenAlone(const std::wstring& path, DWORD& code) {
-  platform::UniqueFile file(::CreateFileW(path.c_str(), DELETE | FILE_READ_ATTRIBUTES | SYNCHRONIZE, 0, nullptr,
+  platform::UniqueFile file(::CreateFileW(path.c_str(), DELETE | FILE_READ_ATTRIBUTES | READ_CONTROL | SYNCHRONIZE, 0, nullptr,
                                           OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
   code = file ? 0 : ::GetLastError();
   return file;
@@ -107,7 +107,7 @@ struct TPlannedLine {
   std::wstring Staged;          // where the file was staged
   platform::UniqueFile Written; // the staged file, while the run keeps it open
   platform::UniqueFile Old;     // the file it replaces, held alone since the check
-  bool OldChecked = false;      // the target was looked at before staging
+  bool Fresh = false;           // no file had its name when the run looked
 };
 
 struct TBackup {
@@ -236,24 +236,48 @@ private:
       if (line.Deletion) {
         for (const TFileSystem::TEntry& found : FFiles.Find(line.Target)) {
           if (IsFolder(found.Attributes) || (found.Attributes & FILE_ATTRIBUTE_READONLY)) continue;
+          const std::wstring path = FolderOf(line.Target) + L"\\" + found.Name;
+          // Held by this run for an earlier line: no one else has it open.
+          if (FHeldByRun.contains(UpperCase(path))) continue;
           DWORD code = 0;
-          OpenAlone(FolderOf(line.Target) + L"\\" + found.Name, code);
-          if (IsHeldCode(code)) Held(TKind::Deletion, FolderOf(line.Target) + L"\\" + found.Name);
+          OpenAlone(path, code);
+          if (IsHeldCode(code)) Held(TKind::Deletion, path);
         }
         continue;
       }
-      line.OldChecked = true;
-      const DWORD attributes = FFiles.Attributes(line.Target);
-      if (attributes == INVALID_FILE_ATTRIBUTES || IsFolder(attributes)) continue;
+      // One look through each folder rather than one for each name: under Wine every look for a
+      // name that is not there reads the whole folder.
+      const std::wstring folder = FolderOf(line.Target);
+      if (!NamesIn(folder).contains(UpperCase(line.Target.substr(folder.size() + 1)))) {
+        line.Fresh = true;
+        continue;
+      }
+      // Named twice, the file is held once; the later line looks at it again in the commit.
+      const std::wstring key = UpperCase(line.Target);
+      if (FHeldByRun.contains(key)) continue;
       DWORD code = 0;
       platform::UniqueFile old = OpenAlone(line.Target, code);
       if (IsHeldCode(code)) Held(TKind::File, line.Target);
       if (old && FHandles < HandlesKept) {
         line.Old = std::move(old);
+        FHeldByRun.emplace(key, &line);
         ++FHandles;
       }
     }
     return FFatal.empty();
+  }
+
+  static std::wstring UpperCase(std::wstring name) {
+    if (!name.empty()) ::CharUpperBuffW(name.data(), static_cast<DWORD>(name.size()));
+    return name;
+  }
+
+  // The names in `folder`, in capitals, read once a run.
+  const std::set<std::wstring, std::less<>>& NamesIn(const std::wstring& folder) {
+    auto [names, added] = FNames.try_emplace(folder);
+    if (added && !FMissing.contains(folder))
+      for (const TFileSystem::TEntry& entry : FFiles.Find(folder + L"\\*")) names->second.insert(UpperCase(entry.Name));
+    return names->second;
   }
 
   void Held(TKind kind, const std::wstring& path) {
@@ -349,39 +373,86 @@ private:
       if (const DWORD code = MakeFolders(FolderOf(line.Target))) return Fatal(line, ReasonFor(code), code);
     DWORD code = 0;
     platform::UniqueFile old = std::move(line.Old);
-    // An earlier line may have made or taken the file since it was looked at.
-    if (!old) old = OpenAlone(line.Target, code);
-    TFileAccess access;
-    if (old) {
-      access = FFiles.ReadAccess(line.Target);
-      std::wstring backup;
-      if (line.LinkFolder.empty()) {
-        if ((code = FArea.NextItem(backup)) != 0) return Fatal(line, ReasonFor(code), code);
-      } else {
-        backup = AsideNameFor(line.Target);
+    FHeldByRun.erase(UpperCase(line.Target));
+    // A name that was free is taken without a look; one that was not, or that an earlier line may
+    // have given or taken since, is looked at again.
+    if (!old && !line.Fresh && !Replaceable(line, old)) return false;
+    TFileAccess oldAccess;
+    for (;;) {
+      if (old) {
+        oldAccess = FFiles.ReadAccess(line.Target, old.get());
+        std::wstring backup;
+        if (line.LinkFolder.empty()) {
+          if ((code = FArea.NextItem(backup)) != 0) return Fatal(line, ReasonFor(code), code);
+        } else {
+          backup = AsideNameFor(line.Target);
+        }
+        if ((code = Journal(TStepKind::Backup, line.Target, backup)) != 0) return Fatal(line, ReasonFor(code), code);
+        if ((code = MoveOpenFile(old, line.Target, backup)) != 0) return Fatal(line, ReasonFor(code), code);
+        FBackups.push_back({backup, std::move(old)});
       }
-      if ((code = Journal(TStepKind::Backup, line.Target, backup)) != 0) return Fatal(line, ReasonFor(code), code);
-      if ((code = MoveOpenFile(old, line.Target, backup)) != 0) return Fatal(line, ReasonFor(code), code);
-      FBackups.push_back({backup, std::move(old)});
-    } else if (code != ERROR_FILE_NOT_FOUND && code != ERROR_PATH_NOT_FOUND && code != 0) {
-      if (IsHeldCode(code)) {
-        Held(TKind::File, line.Target);
-        return false;
-      }
-      return Fatal(line, ReasonFor(code), code);
+      if ((code = Journal(TStepKind::Place, line.Staged, line.Target)) != 0) return Fatal(line, ReasonFor(code), code);
+      code = MoveOpenFile(line.Written, line.Staged, line.Target);
+      if (code == 0) break;
+      // Given since the look: that file is backed up as any other, once.
+      const bool taken = code == ERROR_ALREADY_EXISTS || code == ERROR_FILE_EXISTS;
+      if (!taken || !line.Fresh) return Fatal(line, ReasonFor(code), code);
+      line.Fresh = false;
+      if (!Replaceable(line, old)) return false;
     }
-    if ((code = Journal(TStepKind::Place, line.Staged, line.Target)) != 0) return Fatal(line, ReasonFor(code), code);
-    if ((code = MoveOpenFile(line.Written, line.Staged, line.Target)) != 0) return Fatal(line, ReasonFor(code), code);
     // After the new name: a name just freed may hand the old file's creation time on to the new one.
     if (line.Written)
       StampThrough(line.Written.get(), line.Item.FDate);
     else
       SetFileStamp(line.Target, line.Item.FDate);
+    GiveAccess(line, oldAccess);
     line.Written.reset();
-    // Made in the staging area, the file has the access it got there: it takes the old file's own,
-    // or what its folder gives.
-    FFiles.ApplyAccess(line.Target, access);
     return true;
+  }
+
+  // Opens the file at the line's target alone, into `old`; nothing there is fine too. False when
+  // the run must stop.
+  bool Replaceable(TPlannedLine& line, platform::UniqueFile& old) {
+    DWORD code = 0;
+    old = OpenAlone(line.Target, code);
+    if (old || code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND) return true;
+    if (IsHeldCode(code)) {
+      Held(TKind::File, line.Target);
+      return false;
+    }
+    return Fatal(line, ReasonFor(code), code);
+  }
+
+  // Made in the staging area, the file has the access it got there. A replaced file whose own
+  // access was other than that gets the old file's own; every other gets what its folder gives,
+  // which is asked for once a folder: when the first file there keeps the access it had, so
+  // would every other.
+  void GiveAccess(const TPlannedLine& line, const TFileAccess& oldAccess) {
+    // Written in its own folder: it has what that folder gives.
+    if (!line.LinkFolder.empty() && !oldAccess.Known) return;
+    TFileAccess staged;
+    if (!line.LinkFolder.empty()) {
+      staged = FFiles.ReadAccess(line.Target, line.Written.get());
+    } else {
+      if (!FStagedAccess) FStagedAccess = FFiles.ReadAccess(line.Target, line.Written.get());
+      staged = *FStagedAccess;
+    }
+    if (oldAccess.Known && (oldAccess.ExplicitDacl != staged.ExplicitDacl || oldAccess.Protected != staged.Protected ||
+                            oldAccess.Compressed != staged.Compressed)) {
+      FFiles.ApplyAccess(line.Target, oldAccess);
+      return;
+    }
+    if (!line.LinkFolder.empty()) return;
+    const std::wstring folder = FolderOf(line.Target);
+    const auto known = FFolderGives.find(folder);
+    if (known != FFolderGives.end() && !known->second) return;
+    if (known != FFolderGives.end() || !line.Written) {
+      FFiles.ApplyAccess(line.Target, {});
+      return;
+    }
+    const std::vector<BYTE> before = FFiles.WholeAccess(line.Written.get());
+    FFiles.ApplyAccess(line.Target, {});
+    FFolderGives[folder] = before.empty() || FFiles.WholeAccess(line.Written.get()) != before;
   }
 
   bool CommitDeletion(TPlannedLine& line) {
@@ -405,7 +476,16 @@ private:
       }
       if (found.Attributes & FILE_ATTRIBUTE_READONLY) continue;
       DWORD code = 0;
-      platform::UniqueFile file = OpenAlone(path, code);
+      platform::UniqueFile file;
+      // A later line of the run replaces it and holds it already: the mask takes it with that
+      // handle, and the line finds its name free.
+      if (const auto held = FHeldByRun.find(UpperCase(path)); held != FHeldByRun.end()) {
+        file = std::move(held->second->Old);
+        held->second->Fresh = false;
+        FHeldByRun.erase(held);
+      } else {
+        file = OpenAlone(path, code);
+      }
       if (!file) {
         if (code == ERROR_FILE_NOT_FOUND) continue;
         if (IsHeldCode(code)) {
@@ -471,6 +551,11 @@ private:
   std::map<std::wstring, TLinkFacts, std::less<>> FLinks;
   std::set<std::wstring, std::less<>> FFolders;  // folders known to be there
   std::set<std::wstring, std::less<>> FMissing;  // and known not to be
+  std::map<std::wstring, std::set<std::wstring, std::less<>>, std::less<>> FNames;
+  // Per folder: whether a file made in the staging area needs the folder's access given anew.
+  std::map<std::wstring, bool, std::less<>> FFolderGives;
+  std::optional<TFileAccess> FStagedAccess;  // what a file made in the staging area has
+  std::map<std::wstring, TPlannedLine*, std::less<>> FHeldByRun;  // by the path in capitals
   std::optional<TFolderSecurity> FSecurity;
   TJournalSteps FSteps;
   std::vector<TBackup> FBackups;

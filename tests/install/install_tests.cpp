@@ -1343,32 +1343,105 @@ TEST(StagingArea, AFolderOnAnotherVolumeThatShowsNoLinkMakesTheRunChangeNothing)
 
 // ---- the access of the files put in place
 
-// The system's calls, recording the access each file is given (Wine keeps no descriptor).
+// The system's calls, recording the access each file is given (Wine keeps no descriptor). A file of
+// 15 bytes has an access of its own (protected); a file's folder gives it something new when
+// `FolderGives` says so.
 class AccessRecorder : public TFileSystem {
 public:
-  mutable std::map<std::wstring, std::pair<bool, bool>> Given;  // path: known, protected
-  TFileAccess ReadAccess(const std::wstring& path) const override {
+  bool FolderGives = false;
+  mutable std::vector<std::pair<std::wstring, bool>> Given;  // path, protected: in the order given
+  TFileAccess ReadAccess(const std::wstring& path, HANDLE file) const override {
+    LARGE_INTEGER size{};
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    if (file != INVALID_HANDLE_VALUE && file != nullptr)
+      ::GetFileSizeEx(file, &size);
+    else if (::GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data))
+      size.QuadPart = data.nFileSizeLow;
     TFileAccess access;
     access.Known = true;
-    access.Protected = path.ends_with(L"ZarvoF.exe");
+    access.Protected = size.QuadPart == 15;
     return access;
   }
   DWORD ApplyAccess(const std::wstring& path, const TFileAccess& access) const override {
-    Given[path] = {access.Known, access.Protected};
+    Given.emplace_back(path, access.Known && access.Protected);
     return 0;
   }
+  std::vector<BYTE> WholeAccess(HANDLE) const override {
+    ++Asked;
+    return {static_cast<BYTE>(FolderGives ? Asked : 1)};
+  }
+  mutable BYTE Asked = 0;
 };
 
-TEST(FileAccess, AReplacedFileKeepsItsOwnAndANewOneTakesItsFolders) {
+struct AccessCase {
+  const char* Case;
+  bool FolderGives;
+  std::vector<std::wstring> Given;  // below the install folder, in order; "!" marks the old file's own
+};
+
+class FileAccessGiven : public ::testing::TestWithParam<AccessCase> {};
+
+TEST_P(FileAccessGiven, AReplacedFileKeepsItsOwnAndANewOneTakesItsFolders) {
+  const AccessCase& c = GetParam();
+  TemporaryFolder folder;
+  TestPayload payload(ArchiveBuilder()
+                          .Entry("list", "")
+                          .Entry("ZarvoF.exe", "new program", May17)
+                          .Entry("readme.txt", "read me", May17)
+                          .Entry("docs\\a.txt", "a", May17)
+                          .Entry("docs\\b.txt", "b", May17)
+                          .Entry("docs\\c.txt", "c", May17)
+                          .Build());
+  Write(folder.Path() / L"ZarvoF.exe", "the old program");  // its own access
+  Write(folder.Path() / L"readme.txt", "old read me");      // what the staging area gives
+  AccessRecorder files;
+  files.FolderGives = c.FolderGives;
+  EXPECT_TRUE(ProcessLines(payload.Payload, folder.Dir(),
+                           {u"ZarvoF.exe|F|#|", u"readme.txt|F|#|", u"docs\\a.txt|F|#|", u"docs\\b.txt|F|#|",
+                            u"docs\\c.txt|F|#|"},
+                           {}, files)
+                  .Installed);
+  std::vector<std::wstring> given;
+  for (const auto& [path, own] : files.Given) given.push_back((own ? L"!" : L"") + path.substr(folder.Dir().size()));
+  EXPECT_EQ(given, c.Given);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FileAccessGiven,
+    ::testing::Values(
+        // Once a folder: the first file shows whether its folder gives anything new.
+        AccessCase{"the folders give what the staging area gave", false, {L"!ZarvoF.exe", L"readme.txt", L"docs\\a.txt"}},
+        AccessCase{"the folders give something else",
+                   true,
+                   {L"!ZarvoF.exe", L"readme.txt", L"docs\\a.txt", L"docs\\b.txt", L"docs\\c.txt"}}),
+    zarvo::testing::CaseName());
+
+// ---- a mask and a file line meeting the same file
+
+TEST(SameFile, AMaskTakesAFileALaterLineReplacesAndTheLineWritesItAnew) {
   TemporaryFolder folder;
   TestPayload payload = Sample();
-  Write(folder.Path() / L"ZarvoF.exe", "old program");
-  AccessRecorder files;
-  EXPECT_TRUE(ProcessLines(payload.Payload, folder.Dir(), {u"ZarvoF.exe|F|#|", u"docs\\en\\readme.txt|F|#|"}, {}, files)
-                  .Installed);
-  EXPECT_EQ(files.Given, (std::map<std::wstring, std::pair<bool, bool>>{
-                             {folder.Dir() + L"ZarvoF.exe", {true, true}},
-                             {folder.Dir() + L"docs\\en\\readme.txt", {false, false}}}));
+  Write(folder.Path() / L"ZarvoF.exe", "the old program");
+  Write(folder.Path() / L"old.exe", "obsolete");
+  const TInstallResult result =
+      ProcessLines(payload.Payload, folder.Dir(), {u"*.exe|K|", u"ZarvoF.exe|F|#|", u"ZarvoF.exe|F|#|"});
+  EXPECT_TRUE(result.Installed);
+  EXPECT_TRUE(result.Failures.empty());
+  EXPECT_EQ(Listing(folder.Path()), std::vector<std::wstring>{L"ZarvoF.exe"});
+  EXPECT_EQ(Read(folder.Path() / L"ZarvoF.exe"), "new program");
+}
+
+TEST(SameFile, TwoLinesOfOneExistingFileReplaceItTwiceAndAMaskAfterThemTakesIt) {
+  TemporaryFolder folder;
+  TestPayload payload = Sample();
+  Write(folder.Path() / L"ZarvoF.exe", "the old program");
+  const TInstallResult twice = ProcessLines(payload.Payload, folder.Dir(), {u"ZarvoF.exe|F|#|", u"zarvof.EXE|F|#|"});
+  EXPECT_TRUE(twice.Installed);
+  EXPECT_TRUE(twice.Failures.empty());
+  EXPECT_EQ(Read(folder.Path() / L"ZarvoF.exe"), "new program");
+  const TInstallResult taken = ProcessLines(payload.Payload, folder.Dir(), {u"ZarvoF.exe|F|#|", u"*.exe|K|"});
+  EXPECT_TRUE(taken.Installed);
+  EXPECT_EQ(Listing(folder.Path()), std::vector<std::wstring>{});
 }
 
 // ---- the access list of a folder the setup makes
