@@ -563,8 +563,18 @@ int Run(const Options& options) {
     PlainWriter plainWriter(plainDir), inflateWriter(inflateDir), moveWriter(moveDir), flushWriter(flushDir, true);
     double plainSeconds = 0, plainInflateSeconds = 0, inflateSeconds = 0, moveSeconds = 0, flushSeconds = 0,
            installSeconds = 0;
-    // Each measure does one batch of lines in turn, so that a load that comes and goes (other
-    // builds on the same cores) falls on all of them alike.
+    // (b) is one run of every line, as the setup makes it: a run stages all its files before it
+    // commits any, so a part of the lines would be another run. It comes before the plain writers
+    // in odd rounds and after them in even ones.
+    const auto installRun = [&] {
+      const auto started = Clock::now();
+      const install::TInstallResult result = install::ProcessLines(payload, installDir, lines);
+      installSeconds += Seconds(started);
+      CheckNoFailures(result);
+    };
+    if (round % 2 == 0) installRun();
+    // Each plain measure does one batch of lines in turn, so that a load that comes and goes
+    // (other builds on the same cores) falls on all of them alike.
     for (std::size_t first = 0, batch = 0; first < lines.size(); first += BatchLines, ++batch) {
       const std::size_t last = std::min(lines.size(), first + BatchLines);
       const std::function<void()> measures[] = {
@@ -610,19 +620,12 @@ int Run(const Options& options) {
             }
             flushSeconds += Seconds(started);
           },
-          [&] {  // (b)
-            const payload::ManifestLines part(lines.begin() + static_cast<std::ptrdiff_t>(first),
-                                              lines.begin() + static_cast<std::ptrdiff_t>(last));
-            const auto started = Clock::now();
-            const install::TInstallResult failures = install::ProcessLines(payload, installDir, part);
-            installSeconds += Seconds(started);
-            CheckNoFailures(failures);
-          },
       };
       // The order turns too: no measure always runs on a cache the one before it warmed.
       const std::size_t count = std::size(measures);
       for (std::size_t m = 0; m < count; ++m) measures[(m + batch + static_cast<std::size_t>(round)) % count]();
     }
+    if (round % 2 == 1) installRun();
     plain.Values.push_back(plainSeconds);
     plainInflate.Values.push_back(plainInflateSeconds);
     inflateOnly.Values.push_back(inflateSeconds);
@@ -713,8 +716,8 @@ int Run(const Options& options) {
 
   // The table.
   const double megabytes = Megabytes(static_cast<double>(contentBytes));
-  std::printf("\n%d rounds, (b), (c), (d), (e) taking turns every %zu lines; seconds min / median\n\n", options.Rounds,
-              BatchLines);
+  std::printf("\n%d rounds, (c) to (f) taking turns every %zu lines, (b) one run of every line before them or after;"
+              " seconds min / median\n\n", options.Rounds, BatchLines);
   std::printf("%-46s %8s %8s %8s %8s %8s %8s\n", "measure", "min s", "median s", "MB/s", "ms/file", "/(c)", "/(d)");
   const auto row = [&](const char* name, const Samples& samples) {
     const double median = samples.Median();

@@ -26,7 +26,7 @@ using TStepKind = TJournalStep::TKind;
 
 // Handles the run keeps open between its phases, so that a file is not opened again by name (a
 // look through its folder under Wine): well below the descriptors a process may have.
-constexpr std::size_t HandlesKept = 2048;
+constexpr std::size_t HandlesKept = 4096;
 // The commit lets messages through every so many steps.
 constexpr int StepsBetweenMessages = 64;
 // What a file takes on the volume beyond its bytes, at most: its last cluster.
@@ -311,6 +311,8 @@ private:
       const TEntryFileResult result = WriteEntryFile(line.Staged, FPayload.ArchiveStream, line.Item, line.Written);
       if (result.Outcome == TEntryFileResult::TOutcome::Damaged) return Fatal(line, TFailureReason::DamagedEntry, 0);
       if (result.Outcome != TEntryFileResult::TOutcome::Written) return Fatal(line, ReasonFor(result.Code), result.Code);
+      // Stamped while it is open; a file that takes a name just freed is stamped again there.
+      StampThrough(line.Written.get(), line.Item.FDate);
       if (FHandles < HandlesKept)
         ++FHandles;
       else
@@ -400,11 +402,13 @@ private:
       line.Fresh = false;
       if (!Replaceable(line, old)) return false;
     }
-    // After the new name: a name just freed may hand the old file's creation time on to the new one.
-    if (line.Written)
-      StampThrough(line.Written.get(), line.Item.FDate);
-    else
-      SetFileStamp(line.Target, line.Item.FDate);
+    // A name just freed may hand the old file's creation time on to the new one: stamped again.
+    if (!line.Fresh) {
+      if (line.Written)
+        StampThrough(line.Written.get(), line.Item.FDate);
+      else
+        SetFileStamp(line.Target, line.Item.FDate);
+    }
     GiveAccess(line, oldAccess);
     line.Written.reset();
     return true;
@@ -446,13 +450,18 @@ private:
     const std::wstring folder = FolderOf(line.Target);
     const auto known = FFolderGives.find(folder);
     if (known != FFolderGives.end() && !known->second) return;
-    if (known != FFolderGives.end() || !line.Written) {
+    if (known != FFolderGives.end()) {
       FFiles.ApplyAccess(line.Target, {});
       return;
     }
-    const std::vector<BYTE> before = FFiles.WholeAccess(line.Written.get());
+    platform::UniqueFile reopened;
+    if (!line.Written)
+      reopened.reset(::CreateFileW(line.Target.c_str(), READ_CONTROL, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                   nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+    const HANDLE file = line.Written ? line.Written.get() : reopened.get();
+    const std::vector<BYTE> before = FFiles.WholeAccess(file);
     FFiles.ApplyAccess(line.Target, {});
-    FFolderGives[folder] = before.empty() || FFiles.WholeAccess(line.Written.get()) != before;
+    FFolderGives[folder] = before.empty() || FFiles.WholeAccess(file) != before;
   }
 
   bool CommitDeletion(TPlannedLine& line) {
