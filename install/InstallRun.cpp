@@ -1,6 +1,7 @@
 // The install run: plan, check the space, stage, commit with the journal, undo or finish.
 #include "install/InstallRun.h"
 
+#include <algorithm>
 #include <map>
 #include <set>
 #include <new>
@@ -108,6 +109,9 @@ struct TPlannedLine {
   platform::UniqueFile Written; // the staged file, while the run keeps it open
   platform::UniqueFile Old;     // the file it replaces, held alone since the check
   bool Fresh = false;           // no file had its name when the run looked
+  // The first folder on the way to the target that is not there: the file is staged in that
+  // folder's image in the staging area, and the whole folder takes its name in one rename.
+  std::wstring NewFolder;
 };
 
 struct TBackup {
@@ -181,7 +185,39 @@ private:
       }
       FPlanned.push_back(std::move(planned));
     }
+    PlanNewFolders();
     return FFatal.empty();
+  }
+
+  // The first folder of `folder`, from the install folder down, that is not there.
+  std::wstring FirstMissing(const std::wstring& folder) const {
+    if (folder.size() < FInstallDir.size()) return {};
+    std::wstring above = FirstMissing(FolderOf(folder));
+    if (!above.empty()) return above;
+    return FMissing.contains(folder) ? folder : std::wstring();
+  }
+
+  static bool IsWithin(const std::wstring& path, const std::wstring& folder) {
+    return path.size() > folder.size() && path.compare(0, folder.size(), folder) == 0 &&
+           (path[folder.size()] == L'\\' || path[folder.size()] == L'/');
+  }
+
+  // Files whose folder is not there yet are written straight into its image in the staging area,
+  // and the folder takes its name once: no file of it is renamed or looked for again. Not where a
+  // mask looks inside that folder: the mask then meets the folder's files in manifest order.
+  void PlanNewFolders() {
+    std::set<std::wstring, std::less<>> searched;
+    for (const TPlannedLine& line : FPlanned)
+      if (line.Deletion) searched.insert(FolderOf(line.Target));
+    for (TPlannedLine& line : FPlanned) {
+      if (line.Deletion || !line.LinkFolder.empty()) continue;
+      const std::wstring folder = FirstMissing(FolderOf(line.Target));
+      if (folder.empty()) continue;
+      const bool masked = std::any_of(searched.begin(), searched.end(), [&](const std::wstring& mask) {
+        return mask == folder || IsWithin(mask, folder);
+      });
+      if (!masked) line.NewFolder = folder;
+    }
   }
 
   struct TLinkFacts {
@@ -299,6 +335,25 @@ private:
       if (line.Deletion) continue;
       if (FObserver.FileStarting) FObserver.FileStarting(ToWide(line.Path));
       DWORD code = 0;
+      if (!line.NewFolder.empty()) {
+        line.Staged = FArea.Path() + L"new\\" + FArea.Relative(line.Target);
+        code = MakeImageFolders(FolderOf(line.Staged));
+        if (code == 0) {
+          const TEntryFileResult result = WriteEntryFile(line.Staged, FPayload.ArchiveStream, line.Item, line.Written);
+          // Named twice in the manifest: the later line replaces the earlier one's file in the commit.
+          if (result.Outcome == TEntryFileResult::TOutcome::NotCreated && result.Code == ERROR_FILE_EXISTS) {
+            line.NewFolder.clear();
+          } else {
+            if (result.Outcome == TEntryFileResult::TOutcome::Damaged) return Fatal(line, TFailureReason::DamagedEntry, 0);
+            if (result.Outcome != TEntryFileResult::TOutcome::Written)
+              return Fatal(line, ReasonFor(result.Code), result.Code);
+            StampThrough(line.Written.get(), line.Item.FDate);
+            line.Written.reset();
+            continue;
+          }
+        }
+      }
+      if (code != 0) return Fatal(line, ReasonFor(code), code);
       if (line.LinkFolder.empty()) {
         code = FArea.NextItem(line.Staged);
       } else {
@@ -319,6 +374,18 @@ private:
         line.Written.reset();
     }
     return true;
+  }
+
+  // The folders of a new folder's image in the staging area, each with the access list a folder
+  // the setup makes has: moved into place, it keeps it.
+  DWORD MakeImageFolders(const std::wstring& folder) {
+    if (folder.size() < FArea.Path().size() || FImageFolders.contains(folder)) return 0;
+    if (const DWORD code = MakeImageFolders(FolderOf(folder))) return code;
+    if (!FSecurity && !(FSecurity = TFolderSecurity::ForInstallingUser())) return ERROR_INVALID_SECURITY_DESCR;
+    if (!::CreateDirectoryW(folder.c_str(), FSecurity->Attributes()) && ::GetLastError() != ERROR_ALREADY_EXISTS)
+      return ::GetLastError();
+    FImageFolders.insert(folder);
+    return 0;
   }
 
   bool Fatal(const TPlannedLine& line, TFailureReason reason, DWORD code) {
@@ -370,7 +437,30 @@ private:
     return true;
   }
 
+  // The new folder of the line takes its name with all that was staged in it, the first time one
+  // of its lines comes.
+  bool CommitNewFolder(TPlannedLine& line) {
+    if (FPlacedFolders.contains(line.NewFolder)) return true;
+    DWORD code = MakeFolders(FolderOf(line.NewFolder));
+    const std::wstring image = FArea.Path() + L"new\\" + FArea.Relative(line.NewFolder);
+    if (code == 0) code = Journal(TStepKind::Place, image, line.NewFolder);
+    if (code == 0 && !FFiles.Rename(image, line.NewFolder)) code = ::GetLastError();
+    if (code != 0) return Fatal(line, ReasonFor(code), code);
+    FPlacedFolders.insert(line.NewFolder);
+    // It and every folder in it are there now.
+    for (auto missing = FMissing.begin(); missing != FMissing.end();) {
+      if (*missing == line.NewFolder || IsWithin(*missing, line.NewFolder)) {
+        FFolders.insert(*missing);
+        missing = FMissing.erase(missing);
+      } else {
+        ++missing;
+      }
+    }
+    return true;
+  }
+
   bool CommitFile(TPlannedLine& line) {
+    if (!line.NewFolder.empty()) return CommitNewFolder(line);
     if (line.LinkFolder.empty())
       if (const DWORD code = MakeFolders(FolderOf(line.Target))) return Fatal(line, ReasonFor(code), code);
     DWORD code = 0;
@@ -564,6 +654,8 @@ private:
   // Per folder: whether a file made in the staging area needs the folder's access given anew.
   std::map<std::wstring, bool, std::less<>> FFolderGives;
   std::optional<TFileAccess> FStagedAccess;  // what a file made in the staging area has
+  std::set<std::wstring, std::less<>> FImageFolders;   // made in the staging area
+  std::set<std::wstring, std::less<>> FPlacedFolders;  // new folders that took their names
   std::map<std::wstring, TPlannedLine*, std::less<>> FHeldByRun;  // by the path in capitals
   std::optional<TFolderSecurity> FSecurity;
   TJournalSteps FSteps;

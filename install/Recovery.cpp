@@ -35,6 +35,19 @@ bool RemoveItem(const TFileSystem& files, const std::wstring& path) {
   return files.RemoveUnheld(path);
 }
 
+// Removes `folder` and all it holds; never through a link. True when it is gone.
+bool RemoveTree(const TFileSystem& files, const std::wstring& folder) {
+  bool empty = true;
+  for (const TFileSystem::TEntry& entry : files.Find(folder + L"\\*")) {
+    const std::wstring path = folder + L"\\" + entry.Name;
+    if (IsFolder(entry.Attributes) && !IsLink(entry.Attributes))
+      empty = RemoveTree(files, path) && empty;
+    else
+      empty = RemoveItem(files, path) && empty;
+  }
+  return files.RemoveFolder(folder) && empty;
+}
+
 }  // namespace
 
 std::optional<TInstallFailure> UndoSteps(const std::wstring& installDir, const TJournalSteps& steps,
@@ -81,16 +94,15 @@ bool FinishSteps(const std::wstring& installDir, const TJournalSteps& steps, con
 bool RemoveStagingArea(const std::wstring& area, const TFileSystem& files) {
   const std::wstring journal = area + std::wstring(JournalName);
   bool empty = true;
-  // Two levels of its own: the numbered folders, and in them the staged files and backups.
+  // Its own folders: the numbered ones with the staged files and backups, and the images of new
+  // folders.
   for (const TFileSystem::TEntry& entry : files.Find(area + L"*")) {
     const std::wstring path = area + entry.Name;
     if (path == journal) continue;
-    if (IsFolder(entry.Attributes) && !IsLink(entry.Attributes)) {
-      for (const TFileSystem::TEntry& item : files.Find(path + L"\\*")) empty = RemoveItem(files, path + L"\\" + item.Name) && empty;
-      empty = files.RemoveFolder(path) && empty;
-    } else {
+    if (IsFolder(entry.Attributes) && !IsLink(entry.Attributes))
+      empty = RemoveTree(files, path) && empty;
+    else
       empty = RemoveItem(files, path) && empty;
-    }
   }
   // The journal goes last: while anything it names is left, a later run needs it.
   if (!empty) return false;

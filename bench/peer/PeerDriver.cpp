@@ -27,6 +27,7 @@
 #include "install/InstallRun.h"
 #include "install/Payload.h"
 #include "install/Shortcuts.h"
+#include "payload/Manifest.h"
 #include "platform/Handles.h"
 #include "platform/Text.h"
 
@@ -228,11 +229,42 @@ int RunBare(const std::wstring& exe, std::wstring folder) {
   return 0;
 }
 
+// The baseline of the same entries: each line's entry inflated whole with zlib and written by a
+// plain loop (its folders made, create, one write, close), no links.
+int RunPlain(const std::wstring& exe, std::wstring folder) {
+  if (folder.empty() || folder.back() != L'\\') folder += L'\\';
+  const platform::UniqueHandle<ModuleTraits> module(
+      LoadLibraryExW(exe.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE));
+  if (!module) return Fail("cannot load the setup as data");
+  install::TPayload payload;
+  install::OpenPayload(payload, module.get());
+  const Clock::time_point start = Clock::now();
+  if (!install::PrepareInstallFolder(folder)) return Fail("cannot make the folder");
+  for (const std::u16string& line : payload.FileList) {
+    const std::u16string_view path = payload::CutManifestLine(line).Path;
+    if (path.empty() || payload::IsDeletionLine(line)) continue;
+    const payload::ArchiveItemLookup entry = install::FindEntry(payload, path);
+    if (!entry.Found) return Fail("an entry is missing");
+    const std::vector<std::uint8_t> content = payload::InflateArchiveItem(payload.ArchiveStream, entry.Item);
+    const std::wstring target = folder + platform::ToWide(path);
+    for (std::size_t i = folder.size(); i < target.size(); ++i)
+      if (target[i] == L'\\') CreateDirectoryW(target.substr(0, i).c_str(), nullptr);
+    const platform::UniqueFile file(
+        CreateFileW(target.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    DWORD written = 0;
+    if (!file || (!content.empty() && !WriteFile(file.get(), content.data(), static_cast<DWORD>(content.size()),
+                                                 &written, nullptr)))
+      return Fail("cannot write a file");
+  }
+  std::printf("%.1f\n", MillisecondsSince(start));
+  return 0;
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
   if (argc != 4) {
-    std::fprintf(stderr, "usage: zarvo-peer-driver ours|nsis|nsis-window|bare SETUP.exe FOLDER\n");
+    std::fprintf(stderr, "usage: zarvo-peer-driver ours|nsis|nsis-window|bare|plain SETUP.exe FOLDER\n");
     return 2;
   }
   const std::wstring mode = argv[1];
@@ -240,6 +272,7 @@ int wmain(int argc, wchar_t** argv) {
   if (mode == L"nsis") return RunNsis(argv[2], argv[3]);
   if (mode == L"nsis-window") return RunNsisWindow(argv[2], argv[3]);
   if (mode == L"bare") return RunBare(argv[2], argv[3]);
+  if (mode == L"plain") return RunPlain(argv[2], argv[3]);
   std::fprintf(stderr, "unknown mode\n");
   return 2;
 }

@@ -101,7 +101,7 @@ run() {
   local setup=$1 name=$2 case=$3 folder=$WINEPREFIX/drive_c/peer-$1-$2
   [ "$case" = fresh ] && rm -rf "$folder"
   local out exe=$setup link="Zarvo Lite.lnk" links
-  [ "$setup" = bare ] && exe=ours
+  case "$setup" in bare|plain) exe=ours ;; esac
   case "$setup" in nsis*) link=Peer.lnk ;; esac
   for links in "${link_folders[@]}"; do rm -f "$links/$link"; done
   # Every setup starts with its file in the page cache: the runs time the setups, not the disk.
@@ -115,7 +115,8 @@ run() {
     head "$work/$name/diff.txt" >&2
     exit 1
   fi
-  for links in "${link_folders[@]}"; do
+  # The plain loop makes no links.
+  [ "$setup" = plain ] || for links in "${link_folders[@]}"; do
     [ -s "$links/$link" ] || { echo "$setup $name $case: no link $links/$link" >&2; exit 1; }
   done
   local total ready enter
@@ -137,9 +138,10 @@ for round in $(seq "$rounds"); do
     if [ $((round % 2)) = 1 ]; then order="ours nsis nsis-window"; else order="nsis-window nsis ours"; fi
     # Our install run without its window, on the same payload: what the window adds; before our
     # window's run in one round, after it in the next.
-    [ $((round % 2)) = 0 ] && run bare "$name" fresh
+    # And the same entries inflated and written by a plain loop, the baseline of the file work.
+    [ $((round % 2)) = 0 ] && run bare "$name" fresh && run plain "$name" fresh
     for setup in $order; do run "$setup" "$name" fresh; done
-    [ $((round % 2)) = 1 ] && run bare "$name" fresh
+    [ $((round % 2)) = 1 ] && run bare "$name" fresh && run plain "$name" fresh
     for setup in $order; do run "$setup" "$name" update; done
   done
   echo "round $round of $rounds done"
@@ -170,6 +172,17 @@ for name in $products; do
   printf '  %-6s fresh: window %s/%s, without %s/%s, window/without %.2f/%.2f\n' "$name" "$wmin" "$wmed" "$bmin" "$bmed" \
     "$(awk "BEGIN {print $wmin / $bmin}")" "$(awk "BEGIN {print $wmed / $bmed}")"
   echo "  $name update: window $(stat_line "$work/$name/ours-update-enter.ms" | tr ' ' /)"
+done
+echo
+echo "ours in its window, from Enter to the closing note, against inflating the same entries with zlib"
+echo "and writing them with a plain loop (ms, min/median):"
+for name in $products; do
+  read -r wmin wmed <<<"$(stat_line "$work/$name/ours-fresh-enter.ms")"
+  read -r pmin pmed <<<"$(stat_line "$work/$name/plain-fresh.ms")"
+  read -r umin umed <<<"$(stat_line "$work/$name/ours-update-enter.ms")"
+  printf '  %-6s fresh %s/%s, plain %s/%s: %.2f/%.2f; an update over an identical install %s/%s\n' "$name" \
+    "$wmin" "$wmed" "$pmin" "$pmed" "$(awk "BEGIN {print $wmin / $pmin}")" "$(awk "BEGIN {print $wmed / $pmed}")" \
+    "$umin" "$umed"
 done
 echo
 echo "ours from process start to its window ready for Enter (ms, min/median):"

@@ -943,10 +943,12 @@ public:
     Write(install / L"~zarvo77-1.tmp" / L"0" / L"0", "new program");
     Write(install / L"~zarvo77-1.tmp" / L"0" / L"1", "new a");
     Write(install / L"~zarvo77-1.tmp" / L"0" / L"2", "new n");
+    // A new folder's image, with its file.
+    Write(install / L"~zarvo77-1.tmp" / L"new" / L"extra" / L"x.txt", "new x");
     FJournal = "zarvo journal 1\n";
   }
 
-  static constexpr int StepCount = 9;
+  static constexpr int StepCount = 10;
 
   // Takes steps [0, taken); then names step `taken` in the journal: not at all, whole, or cut.
   void Stop(int taken, int named) {
@@ -973,6 +975,7 @@ private:
         {K::Folder, L"sub", L""},
         {K::Folder, L"sub\\deeper", L""},
         {K::Place, L"~zarvo77-1.tmp\\0\\2", L"sub\\deeper\\n.txt"},
+        {K::Place, L"~zarvo77-1.tmp\\new\\extra", L"extra"},
         {K::Committed, L"", L""},
     };
     return steps[i];
@@ -998,6 +1001,7 @@ std::map<std::wstring, std::pair<std::string, DWORD>> NewVersionState(const fs::
   Write(scratch.Path() / L"bin" / L"c.dll", "old c");
   Write(scratch.Path() / L"data" / L"journal.db", "the user's data");
   Write(scratch.Path() / L"sub" / L"deeper" / L"n.txt", "new n");
+  Write(scratch.Path() / L"extra" / L"x.txt", "new x");
   auto state = Snapshot(scratch.Path());
   (void)install;
   return state;
@@ -1394,6 +1398,7 @@ TEST_P(FileAccessGiven, AReplacedFileKeepsItsOwnAndANewOneTakesItsFolders) {
                           .Build());
   Write(folder.Path() / L"ZarvoF.exe", "the old program");  // its own access
   Write(folder.Path() / L"readme.txt", "old read me");      // what the staging area gives
+  Write(folder.Path() / L"docs" / L"keep.txt", "kept");     // a folder that is there
   AccessRecorder files;
   files.FolderGives = c.FolderGives;
   EXPECT_TRUE(ProcessLines(payload.Payload, folder.Dir(),
@@ -1415,6 +1420,61 @@ INSTANTIATE_TEST_SUITE_P(
                    true,
                    {L"!ZarvoF.exe", L"readme.txt", L"docs\\a.txt", L"docs\\b.txt", L"docs\\c.txt"}}),
     zarvo::testing::CaseName());
+
+TEST(FileAccessGiven, FilesOfAFolderTheRunMakesKeepWhatThatFolderGaveThem) {
+  TemporaryFolder folder;
+  TestPayload payload = Sample();
+  AccessRecorder files;
+  files.FolderGives = true;
+  // docs\en is made in the staging area with the access a folder the setup makes has, its file in
+  // it; the folder is moved into place whole.
+  EXPECT_TRUE(ProcessLines(payload.Payload, folder.Dir(), {u"docs\\en\\readme.txt|F|#|"}, {}, files).Installed);
+  EXPECT_EQ(files.Given, (std::vector<std::pair<std::wstring, bool>>{}));
+  EXPECT_EQ(Read(folder.Path() / L"docs" / L"en" / L"readme.txt"), "read me");
+}
+
+// ---- a new folder's files, written straight into its image
+
+TEST(NewFolder, TakesItsNameOnceWithEveryFileAndAMaskInsideItKeepsTheManifestsOrder) {
+  TemporaryFolder folder;
+  TestPayload payload(ArchiveBuilder()
+                          .Entry("list", "")
+                          .Entry("new\\deep\\a.txt", "a", May17)
+                          .Entry("new\\deep\\b.txt", "b", May17)
+                          .Entry("masked\\a.txt", "a", May17)
+                          .Entry("masked\\b.txt", "b", May17)
+                          .Build());
+  std::vector<std::vector<fs::path>> staged;
+  TLineObserver observer;
+  observer.FileStarting = [&](const std::wstring&) { EXPECT_FALSE(fs::exists(folder.Path() / L"new")); };
+  const TInstallResult result =
+      ProcessLines(payload.Payload, folder.Dir(),
+                   {u"new\\deep\\a.txt|F|#|", u"masked\\a.txt|F|#|", u"masked\\*.txt|K|", u"new\\deep\\b.txt|F|#|",
+                    u"masked\\b.txt|F|#|", u"new\\deep\\a.txt|F|#|"},
+                   observer);
+  EXPECT_TRUE(result.Installed);
+  EXPECT_TRUE(result.Failures.empty());
+  // The mask took the first file of its folder, not the one after it.
+  EXPECT_EQ(Listing(folder.Path()), (std::vector<std::wstring>{L"masked", L"masked\\b.txt", L"new", L"new\\deep",
+                                                                L"new\\deep\\a.txt", L"new\\deep\\b.txt"}));
+  EXPECT_EQ(Read(folder.Path() / L"new" / L"deep" / L"b.txt"), "b");
+}
+
+TEST(NewFolder, ThatTookItsNameGoesAgainWhenALaterStepFails) {
+  TemporaryFolder folder;
+  WriteOldVersion(folder.Path());
+  // Found only in the commit, after the new folder took its name: a folder where the file goes.
+  fs::remove(folder.Path() / L"bin" / L"c.dll");
+  Write(folder.Path() / L"bin" / L"c.dll" / L"inside", "a folder where the file goes");
+  TestPayload payload(
+      ArchiveBuilder().Entry("list", "").Entry("added\\x\\new.txt", "new", May17).Entry("bin\\c.dll", "new c", May17).Build());
+  const auto before = Snapshot(folder.Path());
+  const TInstallResult result = ProcessLines(payload.Payload, folder.Dir(), {u"added\\x\\new.txt|F|#|", u"bin\\c.dll|F|#|"});
+  EXPECT_FALSE(result.Installed);
+  ASSERT_EQ(result.Failures.size(), 1u);
+  EXPECT_EQ(result.Failures[0].Name, L"bin\\c.dll");
+  EXPECT_EQ(Snapshot(folder.Path()), before);
+}
 
 // ---- a mask and a file line meeting the same file
 
