@@ -81,12 +81,15 @@ TFileAccess ReadFileAccess(HANDLE file) {
   // Only the attributes: the whole information holds the file's name, which Wine builds anew.
   FILE_BASIC_INFO information{};
   if (!::GetFileInformationByHandleEx(file, FileBasicInfo, &information, sizeof(information))) return {};
-  PSECURITY_DESCRIPTOR descriptor = nullptr;
-  if (::GetSecurityInfo(file, SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr, nullptr, nullptr,
-                        &descriptor) != ERROR_SUCCESS)
-    return {};
-  const platform::UniqueLocalMemory descriptorOwner(descriptor);
-  return FileAccessFrom(descriptor, information.FileAttributes);
+  // Straight from the object, in one call for any usual descriptor.
+  std::vector<BYTE> descriptor(1024);
+  DWORD needed = 0;
+  while (!::GetKernelObjectSecurity(file, DACL_SECURITY_INFORMATION, descriptor.data(),
+                                    static_cast<DWORD>(descriptor.size()), &needed)) {
+    if (::GetLastError() != ERROR_INSUFFICIENT_BUFFER || needed <= descriptor.size()) return {};
+    descriptor.resize(needed);
+  }
+  return FileAccessFrom(descriptor.data(), information.FileAttributes);
 }
 
 std::vector<BYTE> WholeFileAccess(HANDLE file) {

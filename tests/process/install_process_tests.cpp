@@ -122,12 +122,18 @@ std::vector<std::wstring> Tree(const fs::path& root) {
   return names;
 }
 
-// A file this test process holds open without sharing, as another program would.
+// A file this test process holds open, without sharing unless told, as another program would.
 class HeldFile {
 public:
-  explicit HeldFile(const fs::path& path)
-      : handle_(::CreateFileW(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr)) {
+  explicit HeldFile(const fs::path& path, DWORD sharing = 0, DWORD access = GENERIC_READ)
+      : handle_(::CreateFileW(path.c_str(), access, sharing, nullptr, OPEN_EXISTING, 0, nullptr)) {
     EXPECT_NE(handle_, INVALID_HANDLE_VALUE) << path << " " << ::GetLastError();
+  }
+  // Writes at the end of the file, as its program goes on doing.
+  void Append(std::string_view text) {
+    DWORD written = 0;
+    ::SetFilePointer(handle_, 0, nullptr, FILE_END);
+    EXPECT_TRUE(::WriteFile(handle_, text.data(), static_cast<DWORD>(text.size()), &written, nullptr));
   }
   ~HeldFile() {
     if (handle_ != INVALID_HANDLE_VALUE) ::CloseHandle(handle_);
@@ -678,6 +684,23 @@ const FaultCase FaultCases[] = {
        EXPECT_EQ(ReadBytes(d / "bin/lite.dll"), "held old content");
      },
      false},
+    {"DeletionOfAHeldFile", "ZarvoF.exe||#|Program\r\nold\\*.dll|K|\r\n",
+     [](ArchiveBuilder& archive) { AddProgram(archive); },
+     [](InstallScene& scene) {
+       const fs::path d = AsFault(scene).Install();
+       WriteBytes(d / "old/a.dll", "obsolete a");
+       WriteBytes(d / "old/held.dll", "obsolete, held");
+       std::vector<std::unique_ptr<HeldFile>> held;
+       held.push_back(std::make_unique<HeldFile>(d / "old/held.dll", FILE_SHARE_READ | FILE_SHARE_DELETE));
+       return held;
+     },
+     NothingChanged + L"\r\n\r\nDeletions refused:\r\nold\\held.dll - in use by another program",
+     [](InstallScene& scene) {
+       const fs::path d = AsFault(scene).Install();
+       EXPECT_EQ(Tree(d), (std::vector<std::wstring>{L"old\\", L"old\\a.dll", L"old\\held.dll"}));
+       EXPECT_EQ(ReadBytes(d / "old/a.dll"), "obsolete a");
+     },
+     false},
     {"PathsWithDotDot",
      "..\\escaped.txt||#|Above\r\nsub\\..\\..\\escaped2.txt||#|Above through a folder\r\n"
      "..\\*.txt|K|\r\nZarvoF.exe||#|Program\r\n",
@@ -739,6 +762,33 @@ const FaultCase FaultCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Mended, Fault, ::testing::ValuesIn(FaultCases),
                          [](const auto& info) { return std::string(info.param.Name); });
+
+TEST_F(InstallScene, ADataFileItsProgramHoldsWithEverySharingKeepsAllItsWritesAndNothingChanges) {
+  WriteBytes(Install() / "ZarvoF.exe", "the old program");
+  WriteBytes(Install() / "data/journal.db", "entry 1;");
+  const std::vector<std::wstring> before = Tree(Install());
+  SetupCopy copy(root_.Path() / L"exe",
+                 BuildPayload("ZarvoF.exe||#|Program\r\ndata\\journal.db||#|An empty journal\r\n",
+                              {{"ZarvoF.exe", "MZ the new program"}, {"data\\journal.db", "(empty journal)"}}));
+  // Its program reads, writes and lets others rename or delete it: renamed aside, its later
+  // writes would go into a file that then goes.
+  HeldFile journal(Install() / "data/journal.db", FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                   GENERIC_READ | GENERIC_WRITE);
+
+  SetupProcess process = Start(copy, InstallDir());
+  SetupWindow setup;
+  ASSERT_NO_FATAL_FAILURE(StartAndFind(process, setup));
+  const std::optional<std::wstring> note = InstallWithEnter(process, setup);
+  ASSERT_TRUE(note.has_value());
+  EXPECT_EQ(*note, EnglishNote + NothingChanged +
+                       L"\r\n\r\nFiles not installed:\r\ndata\\journal.db - in use by another program");
+  EXPECT_EQ(CloseWithEnter(process, setup), std::optional<DWORD>(0));
+  journal.Append("entry 2;");
+
+  EXPECT_EQ(Tree(Install()), before);
+  EXPECT_EQ(ReadBytes(Install() / "ZarvoF.exe"), "the old program");
+  EXPECT_EQ(ReadBytes(Install() / "data/journal.db"), "entry 1;entry 2;");
+}
 
 // ---- updates: programs of the product running, runs killed half way, folder links
 
