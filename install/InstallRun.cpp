@@ -28,6 +28,8 @@ using TStepKind = TJournalStep::TKind;
 // Handles the run keeps open between its phases, so that a file is not opened again by name (a
 // look through its folder under Wine): well below the descriptors a process may have.
 constexpr std::size_t HandlesKept = 4096;
+// What a new folder's image adds to its files' paths, at most: "~zarvo<process>-<n>.tmp\new\".
+constexpr std::size_t LongestAreaName = 40;
 // The commit lets messages through every so many steps.
 constexpr int StepsBetweenMessages = 64;
 // What a file takes on the volume beyond its bytes, at most: its last cluster.
@@ -204,11 +206,15 @@ private:
 
   // Files whose folder is not there yet are written straight into its image in the staging area,
   // and the folder takes its name once: no file of it is renamed or looked for again. Not where a
-  // mask looks inside that folder: the mask then meets the folder's files in manifest order.
+  // mask looks inside that folder (the mask then meets the folder's files in manifest order), nor
+  // where a file's path in the image would be too long.
   void PlanNewFolders() {
     std::set<std::wstring, std::less<>> searched;
     for (const TPlannedLine& line : FPlanned)
       if (line.Deletion) searched.insert(FolderOf(line.Target));
+    // A path that the image's longer one would take past the Win32 layer's limit.
+    for (const TPlannedLine& line : FPlanned)
+      if (!line.Deletion && line.Target.size() + LongestAreaName >= MAX_PATH) searched.insert(FolderOf(line.Target));
     for (TPlannedLine& line : FPlanned) {
       if (line.Deletion || !line.LinkFolder.empty()) continue;
       const std::wstring folder = FirstMissing(FolderOf(line.Target));

@@ -1460,6 +1460,30 @@ TEST(NewFolder, TakesItsNameOnceWithEveryFileAndAMaskInsideItKeepsTheManifestsOr
   EXPECT_EQ(Read(folder.Path() / L"new" / L"deep" / L"b.txt"), "b");
 }
 
+TEST(NewFolder, WhoseFilesPathsInTheImageWouldBeTooLongIsMadeFolderByFolder) {
+  TemporaryFolder folder;
+  // Just under the Win32 layer's limit in place; in the image, past it. (Wine takes longer paths,
+  // so the test looks at where the file was staged, not at a failure Windows would give.)
+  const std::size_t room = MAX_PATH - 1 - folder.Dir().size() - std::string_view("deep\\").size();
+  const std::string name = std::string(room - 25, 'n') + ".txt";
+  TestPayload payload(
+      ArchiveBuilder().Entry("list", "").Entry("deep\\" + name, "long", May17).Entry("top.txt", "top", May17).Build());
+  const std::u16string line = u"deep\\" + std::u16string(name.begin(), name.end()) + u"|F|#|";
+  ASSERT_LT((folder.Path() / L"deep" / std::wstring(name.begin(), name.end())).wstring().size(), std::size_t{MAX_PATH});
+  std::vector<std::wstring> staged;
+  TLineObserver observer;
+  observer.FileStarting = [&](const std::wstring& path) {
+    if (path != L"top.txt") return;
+    for (const fs::path& area : StagingAreas(folder.Path())) staged = Listing(area);
+  };
+  const TInstallResult result = ProcessLines(payload.Payload, folder.Dir(), {line, u"top.txt|F|#|"}, observer);
+  EXPECT_TRUE(result.Installed);
+  EXPECT_TRUE(result.Failures.empty());
+  EXPECT_EQ(Read(folder.Path() / L"deep" / std::wstring(name.begin(), name.end())), "long");
+  // Staged in the numbered folders, not in an image of deep\.
+  EXPECT_EQ(staged, (std::vector<std::wstring>{L"0", L"0\\0", L"journal"}));
+}
+
 TEST(NewFolder, ThatTookItsNameGoesAgainWhenALaterStepFails) {
   TemporaryFolder folder;
   WriteOldVersion(folder.Path());
