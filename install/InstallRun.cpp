@@ -236,13 +236,17 @@ private:
     if (folder.size() < FInstallDir.size()) return {};
     if (const auto known = FLinks.find(folder); known != FLinks.end()) return known->second;
     TLinkFacts facts = LinkOf(FolderOf(folder));
+    const DWORD attributes = FFiles.Attributes(folder);
     if (facts.Folder.empty()) {
-      const DWORD attributes = FFiles.Attributes(folder);
       if (IsFolder(attributes))
         FFolders.insert(folder);
       else
         FMissing.insert(folder);
-      if (IsLink(attributes)) facts = {folder, FFiles.IsTrustedLink(folder)};
+    }
+    // Every link on the way must be one the run may write through, the first and any behind it.
+    if (IsLink(attributes)) {
+      if (facts.Folder.empty()) facts.Folder = folder;
+      facts.Trusted = facts.Trusted && FFiles.IsTrustedLink(folder);
     }
     FLinks.emplace(folder, facts);
     return facts;

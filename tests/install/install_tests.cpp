@@ -1299,6 +1299,35 @@ TEST_F(MasksAndLinks, AFolderLinkOfAnotherOwnerIsNeverWrittenThroughAndTheRunCha
   EXPECT_FALSE(fs::exists(Install() / L"top.txt"));
 }
 
+// The system's calls, except that only the links in `Trusted` are the run's to write through.
+class SomeTrustedLinks : public TFileSystem {
+public:
+  std::set<std::wstring> Trusted;
+  bool IsTrustedLink(const std::wstring& path) const override { return Trusted.count(path) != 0; }
+};
+
+TEST_F(MasksAndLinks, ALinkOfAnotherOwnerBehindTheUsersOwnLinkIsNeverWrittenThrough) {
+  const fs::path further = outer_.Path() / L"further";
+  fs::create_directories(further);
+  zarvo::testing::TFolderLink inner(Elsewhere() / L"inner", further);
+  ASSERT_TRUE(inner.Made());
+  TestPayload payload(ArchiveBuilder()
+                          .Entry("list", "")
+                          .Entry("linked\\readme.txt", "read me", May17)
+                          .Entry("linked\\inner\\x.txt", "x", May17)
+                          .Build());
+  SomeTrustedLinks files;
+  files.Trusted = {InstallDir() + L"linked"};
+  const TInstallResult result =
+      ProcessLines(payload.Payload, InstallDir(), {u"linked\\readme.txt|F|#|", u"linked\\inner\\x.txt|F|#|"}, {}, files);
+  EXPECT_FALSE(result.Installed);
+  ASSERT_EQ(result.Failures.size(), 1u);
+  EXPECT_EQ(result.Failures[0].Name, L"linked\\inner\\x.txt");
+  EXPECT_EQ(result.Failures[0].Reason, TFailureReason::LinkedFolder);
+  EXPECT_TRUE(fs::is_empty(further));
+  EXPECT_FALSE(fs::exists(Elsewhere() / L"readme.txt"));
+}
+
 // The system's calls, except that the paths in `Hidden` show no link: a folder on another volume
 // that a rename cannot reach, as a mount point that is no link would be.
 class LinkHidingFileSystem : public TFileSystem {
