@@ -1,8 +1,6 @@
 // A file's explicit access entries read from one file and given to another.
 #include "install/FileAccess.h"
 
-#include <cstring>
-
 #include <aclapi.h>
 #include <winioctl.h>
 
@@ -93,19 +91,17 @@ TFileAccess ReadFileAccess(HANDLE file) {
 }
 
 std::vector<BYTE> WholeFileAccess(HANDLE file) {
-  PSECURITY_DESCRIPTOR descriptor = nullptr;
-  PACL dacl = nullptr;
-  if (::GetSecurityInfo(file, SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr, &dacl, nullptr,
-                        &descriptor) != ERROR_SUCCESS)
-    return {};
-  const platform::UniqueLocalMemory descriptorOwner(descriptor);
-  SECURITY_DESCRIPTOR_CONTROL control = 0;
-  DWORD revision = 0;
-  ::GetSecurityDescriptorControl(descriptor, &control, &revision);
-  std::vector<BYTE> bytes(sizeof(control));
-  std::memcpy(bytes.data(), &control, sizeof(control));
-  if (dacl) bytes.insert(bytes.end(), reinterpret_cast<BYTE*>(dacl), reinterpret_cast<BYTE*>(dacl) + dacl->AclSize);
-  return bytes;
+  // The descriptor as the object gives it, in one call for any usual one; its bytes are what is
+  // compared.
+  std::vector<BYTE> descriptor(1024);
+  DWORD needed = 0;
+  while (!::GetKernelObjectSecurity(file, DACL_SECURITY_INFORMATION, descriptor.data(),
+                                    static_cast<DWORD>(descriptor.size()), &needed)) {
+    if (::GetLastError() != ERROR_INSUFFICIENT_BUFFER || needed <= descriptor.size()) return {};
+    descriptor.resize(needed);
+  }
+  descriptor.resize(::GetSecurityDescriptorLength(descriptor.data()));
+  return descriptor;
 }
 
 DWORD ApplyFileAccess(const std::wstring& path, const TFileAccess& access) {

@@ -376,8 +376,8 @@ private:
       const TEntryFileResult result = WriteEntryFile(line.Staged, FPayload.ArchiveStream, line.Item, line.Written);
       if (result.Outcome == TEntryFileResult::TOutcome::Damaged) return Fatal(line, TFailureReason::DamagedEntry, 0);
       if (result.Outcome != TEntryFileResult::TOutcome::Written) return Fatal(line, ReasonFor(result.Code), result.Code);
-      // Stamped while it is open; a file that takes a name just freed is stamped again there.
-      StampThrough(line.Written.get(), line.Item.FDate);
+      // Stamped while it is open; a file that takes a name just freed is stamped there instead.
+      if (line.Fresh) StampThrough(line.Written.get(), line.Item.FDate);
       if (FHandles < HandlesKept)
         ++FHandles;
       else
