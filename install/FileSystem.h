@@ -56,6 +56,11 @@ public:
   virtual std::vector<BYTE> WholeAccess(HANDLE file) const;
 };
 
+// True for a folder, a folder link included.
+inline bool IsFolder(DWORD attributes) {
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
 // True for a folder link, a junction or a file link: anything the run must not look through.
 inline bool IsLink(DWORD attributes) {
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;

@@ -35,35 +35,11 @@ constexpr int StepsBetweenMessages = 64;
 // What a file takes on the volume beyond its bytes, at most: its last cluster.
 constexpr std::uint64_t Cluster = 4096;
 
-TFailureReason ReasonFor(DWORD code) {
-  switch (code) {
-    case ERROR_SHARING_VIOLATION:
-    case ERROR_LOCK_VIOLATION:
-    case ERROR_USER_MAPPED_FILE:
-      return TFailureReason::InUse;
-    case ERROR_ACCESS_DENIED:
-    case ERROR_WRITE_PROTECT:
-      return TFailureReason::AccessDenied;
-    case ERROR_DISK_FULL:
-    case ERROR_HANDLE_DISK_FULL:
-      return TFailureReason::DiskFull;
-    case ERROR_NOT_ENOUGH_MEMORY:
-    case ERROR_OUTOFMEMORY:
-      return TFailureReason::OutOfMemory;
-    default:
-      return TFailureReason::CannotWrite;
-  }
-}
-
 TInstallFailure Failure(TKind kind, std::wstring name, TFailureReason reason, DWORD code = 0) {
   return {kind, std::move(name), reason, code};
 }
 
-bool IsFolder(DWORD attributes) {
-  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-}
-
-bool IsHeldCode(DWORD code) { return code == ERROR_SHARING_VIOLATION || code == ERROR_LOCK_VIOLATION; }
+bool IsHeldCode(DWORD code) { return ReasonFor(code) == TFailureReason::InUse; }
 
 // The folder part of a path, without its separator.
 std::wstring FolderOf(const std::wstring& path) {
@@ -676,6 +652,26 @@ private:
 };
 
 }  // namespace
+
+TFailureReason ReasonFor(DWORD code) {
+  switch (code) {
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION:
+    case ERROR_USER_MAPPED_FILE:
+      return TFailureReason::InUse;
+    case ERROR_ACCESS_DENIED:
+    case ERROR_WRITE_PROTECT:
+      return TFailureReason::AccessDenied;
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL:
+      return TFailureReason::DiskFull;
+    case ERROR_NOT_ENOUGH_MEMORY:
+    case ERROR_OUTOFMEMORY:
+      return TFailureReason::OutOfMemory;
+    default:
+      return TFailureReason::CannotWrite;
+  }
+}
 
 bool DateTimeToFileTime(payload::TDateTime time, FILETIME& fileTime) {
   // 0 is an entry without a date, not 1899-12-30.

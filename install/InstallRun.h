@@ -37,6 +37,9 @@ enum class TFailureReason {
   NoDiskSpace,    // the volume has less free space than the run needs: Needed and Free say how much
 };
 
+// The reason a system error code stands for; CannotWrite for any without one of its own.
+TFailureReason ReasonFor(DWORD code);
+
 struct TInstallFailure {
   enum class TKind { File, Deletion, Link };
   TInstallFailure() = default;

@@ -14,15 +14,8 @@ bool Exists(const TFileSystem& files, const std::wstring& path) {
   return files.Attributes(path) != INVALID_FILE_ATTRIBUTES;
 }
 
-bool IsFolder(DWORD attributes) {
-  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-}
-
 TInstallFailure Refused(const std::wstring& name, DWORD code) {
-  const TFailureReason reason = code == ERROR_SHARING_VIOLATION || code == ERROR_LOCK_VIOLATION ? TFailureReason::InUse
-                                : code == ERROR_ACCESS_DENIED ? TFailureReason::AccessDenied
-                                                              : TFailureReason::CannotWrite;
-  return {TInstallFailure::TKind::File, name, reason, code};
+  return {TInstallFailure::TKind::File, name, ReasonFor(code), code};
 }
 
 // A backup or temporary file, or an empty folder a deletion moved aside.
