@@ -9,16 +9,10 @@
 #include <algorithm>
 
 #include "platform/Handles.h"
+#include "platform/SystemLibrary.h"
 
 namespace zarvo::install {
 namespace {
-
-struct LibraryTraits {
-  using Handle = HMODULE;
-  static Handle Invalid() { return nullptr; }
-  static void Close(Handle h) { ::FreeLibrary(h); }
-};
-using UniqueLibrary = platform::UniqueHandle<LibraryTraits>;
 
 template <class Function>
 Function* Find(HMODULE library, const char* name) {
@@ -43,7 +37,7 @@ std::wstring ExeName(const RM_UNIQUE_PROCESS& process) {
 }  // namespace
 
 std::vector<std::wstring> ProgramsHolding(const std::wstring& path) {
-  const UniqueLibrary library(::LoadLibraryExW(L"rstrtmgr.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32));
+  const platform::UniqueLibrary library(platform::LoadSystemLibrary(L"rstrtmgr.dll"));
   if (!library) return {};
   const auto start = Find<decltype(::RmStartSession)>(library.get(), "RmStartSession");
   const auto end = Find<decltype(::RmEndSession)>(library.get(), "RmEndSession");

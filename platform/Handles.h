@@ -80,6 +80,14 @@ struct LocalMemoryTraits {
 };
 using UniqueLocalMemory = UniqueHandle<LocalMemoryTraits>;
 
+// A module from LoadLibrary or LoadLibraryEx.
+struct LibraryTraits {
+  using Handle = HMODULE;
+  static Handle Invalid() { return nullptr; }
+  static void Close(Handle h) { ::FreeLibrary(h); }
+};
+using UniqueLibrary = UniqueHandle<LibraryTraits>;
+
 // CoInitialize for this thread (single-threaded apartment) and its matching CoUninitialize.
 class ComApartment {
 public:

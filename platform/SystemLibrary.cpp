@@ -1,8 +1,8 @@
 // A library that is not a known DLL, imported, would be looked up the program's own folder first,
 // before the program can restrict the search. So such libraries are loaded here, after that.
-#include "toolkit/SystemLibrary.h"
+#include "platform/SystemLibrary.h"
 
-namespace zarvo::toolkit {
+namespace zarvo::platform {
 
 HMODULE LoadSystemLibrary(const wchar_t* name) {
   HMODULE library = ::LoadLibraryExW(name, nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
@@ -12,4 +12,4 @@ HMODULE LoadSystemLibrary(const wchar_t* name) {
   return library;
 }
 
-}  // namespace zarvo::toolkit
+}  // namespace zarvo::platform

@@ -6,7 +6,7 @@
 #include <new>
 #include <string>
 
-#include "toolkit/SystemLibrary.h"
+#include "platform/SystemLibrary.h"
 #include "toolkit/WinControl.h"
 
 namespace zarvo::toolkit {
@@ -17,7 +17,7 @@ namespace {
 
 HMODULE Library() {
   // Kept loaded for good: objects it made may be alive anywhere.
-  static HMODULE library = LoadSystemLibrary(L"oleacc.dll");
+  static HMODULE library = platform::LoadSystemLibrary(L"oleacc.dll");
   return library;
 }
 

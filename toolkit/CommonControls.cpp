@@ -4,14 +4,14 @@
 #include <commctrl.h>
 
 #include "platform/Win32Error.h"
-#include "toolkit/SystemLibrary.h"
+#include "platform/SystemLibrary.h"
 
 namespace zarvo::toolkit {
 
 void LoadCommonControls(DWORD classes) {
   // Kept loaded for good: the window classes it registers live in it.
   static HMODULE library = nullptr;
-  if (!library) library = LoadSystemLibrary(L"comctl32.dll");
+  if (!library) library = platform::LoadSystemLibrary(L"comctl32.dll");
   if (!library) platform::ThrowLastError("LoadLibraryExW(comctl32.dll)");
   using InitFunction = BOOL(WINAPI*)(const INITCOMMONCONTROLSEX*);
   const auto init = reinterpret_cast<InitFunction>(

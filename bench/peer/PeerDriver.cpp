@@ -202,17 +202,11 @@ int RunNsis(const std::wstring& exe, std::wstring folder) {
   return 0;
 }
 
-struct ModuleTraits {
-  using Handle = HMODULE;
-  static Handle Invalid() { return nullptr; }
-  static void Close(Handle module) { FreeLibrary(module); }
-};
-
-// What Enter starts in the window, in the same order, without the window: leftovers, selection,
+// What Enter starts in the window, in the same order, without the window: recovery, selection,
 // the lines, then the two links the check boxes ask for by default.
 int RunBare(const std::wstring& exe, std::wstring folder) {
   if (folder.empty() || folder.back() != L'\\') folder += L'\\';
-  const platform::UniqueHandle<ModuleTraits> module(
+  const platform::UniqueLibrary module(
       LoadLibraryExW(exe.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE));
   if (!module) return Fail("cannot load the setup as data");
   // The setup's apartment, made before its window shows.
@@ -233,7 +227,7 @@ int RunBare(const std::wstring& exe, std::wstring folder) {
 // plain loop (its folders made, create, one write, close), no links.
 int RunPlain(const std::wstring& exe, std::wstring folder) {
   if (folder.empty() || folder.back() != L'\\') folder += L'\\';
-  const platform::UniqueHandle<ModuleTraits> module(
+  const platform::UniqueLibrary module(
       LoadLibraryExW(exe.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE));
   if (!module) return Fail("cannot load the setup as data");
   install::TPayload payload;

@@ -34,12 +34,6 @@ double MillisecondsSince(Clock::time_point start) {
   return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
-struct ModuleTraits {
-  using Handle = HMODULE;
-  static Handle Invalid() { return nullptr; }
-  static void Close(Handle module) { FreeLibrary(module); }
-};
-
 class TProfileStartup : public ui::TStartup {
 public:
   std::vector<std::wstring> Arguments() const override { return {}; }
@@ -81,7 +75,7 @@ int wmain(int argc, wchar_t** argv) {
   if (argc == 5 && std::wstring(argv[3]) == L"--rounds") rounds = _wtoi(argv[4]);
   std::wstring folder = argv[2];
   if (folder.back() != L'\\') folder += L'\\';
-  const platform::UniqueHandle<ModuleTraits> module(
+  const platform::UniqueLibrary module(
       LoadLibraryExW(argv[1], nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE));
   if (!module) return std::fprintf(stderr, "cannot load %ls\n", argv[1]), 1;
 

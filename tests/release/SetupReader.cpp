@@ -26,12 +26,6 @@ namespace {
 using zarvo::platform::ThrowLastError;
 using zarvo::platform::ToUtf8;
 
-struct ModuleTraits {
-  using Handle = HMODULE;
-  static Handle Invalid() { return nullptr; }
-  static void Close(Handle module) { ::FreeLibrary(module); }
-};
-using UniqueModule = zarvo::platform::UniqueHandle<ModuleTraits>;
 
 std::string FourNumbers(DWORD most, DWORD least) {
   return std::to_string(HIWORD(most)) + "." + std::to_string(LOWORD(most)) + "." +
@@ -79,7 +73,7 @@ int Run(int argc, wchar_t** argv) {
     std::fputs("usage: setup_reader SETUP.exe PAYLOAD.bin REPORT.txt\n", stderr);
     return 2;
   }
-  const UniqueModule setup(::LoadLibraryExW(
+  const zarvo::platform::UniqueLibrary setup(::LoadLibraryExW(
       argv[1], nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE));
   if (!setup) ThrowLastError("LoadLibraryExW");
   zarvo::install::TPayload payload;
