@@ -75,24 +75,11 @@ TFileAccess ReadFileAccess(const std::wstring& path) {
   return FileAccessFrom(descriptor, attributes);
 }
 
-TFileAccess ReadFileAccess(HANDLE file) {
-  // Only the attributes: the whole information holds the file's name, which Wine builds anew.
-  FILE_BASIC_INFO information{};
-  if (!::GetFileInformationByHandleEx(file, FileBasicInfo, &information, sizeof(information))) return {};
-  // Straight from the object, in one call for any usual descriptor.
-  std::vector<BYTE> descriptor(1024);
-  DWORD needed = 0;
-  while (!::GetKernelObjectSecurity(file, DACL_SECURITY_INFORMATION, descriptor.data(),
-                                    static_cast<DWORD>(descriptor.size()), &needed)) {
-    if (::GetLastError() != ERROR_INSUFFICIENT_BUFFER || needed <= descriptor.size()) return {};
-    descriptor.resize(needed);
-  }
-  return FileAccessFrom(descriptor.data(), information.FileAttributes);
-}
+namespace {
 
-std::vector<BYTE> WholeFileAccess(HANDLE file) {
-  // The descriptor as the object gives it, in one call for any usual one; its bytes are what is
-  // compared.
+// The DACL part of the descriptor of the file open in `file`, straight from the object, in one call
+// for any usual descriptor; empty when it cannot be read.
+std::vector<BYTE> DaclDescriptor(HANDLE file) {
   std::vector<BYTE> descriptor(1024);
   DWORD needed = 0;
   while (!::GetKernelObjectSecurity(file, DACL_SECURITY_INFORMATION, descriptor.data(),
@@ -103,6 +90,20 @@ std::vector<BYTE> WholeFileAccess(HANDLE file) {
   descriptor.resize(::GetSecurityDescriptorLength(descriptor.data()));
   return descriptor;
 }
+
+}  // namespace
+
+TFileAccess ReadFileAccess(HANDLE file) {
+  // Only the attributes: the whole information holds the file's name, which Wine builds anew.
+  FILE_BASIC_INFO information{};
+  if (!::GetFileInformationByHandleEx(file, FileBasicInfo, &information, sizeof(information))) return {};
+  std::vector<BYTE> descriptor = DaclDescriptor(file);
+  if (descriptor.empty()) return {};
+  return FileAccessFrom(descriptor.data(), information.FileAttributes);
+}
+
+// Its bytes are what is compared.
+std::vector<BYTE> WholeFileAccess(HANDLE file) { return DaclDescriptor(file); }
 
 DWORD ApplyFileAccess(const std::wstring& path, const TFileAccess& access) {
   std::vector<BYTE> dacl = access.Known && !access.ExplicitDacl.empty() ? access.ExplicitDacl : EmptyDacl();
