@@ -1473,7 +1473,6 @@ TEST(NewFolder, TakesItsNameOnceWithEveryFileAndAMaskInsideItKeepsTheManifestsOr
                           .Entry("masked\\a.txt", "a", May17)
                           .Entry("masked\\b.txt", "b", May17)
                           .Build());
-  std::vector<std::vector<fs::path>> staged;
   TLineObserver observer;
   observer.FileStarting = [&](const std::wstring&) { EXPECT_FALSE(fs::exists(folder.Path() / L"new")); };
   const TInstallResult result =

@@ -387,6 +387,20 @@ protected:
     ASSERT_NO_FATAL_FAILURE(InstallAndCloseWithoutFailures(process, window));
   }
 
+  // A run of `setup` into `folder`: Enter, the closing note, Enter to close with exit code 0. The
+  // note's text; nothing when the window or the note did not come.
+  std::optional<std::wstring> NoteOfARun(const SetupCopy& setup, const std::wstring& folder) {
+    SetupProcess process = Start(setup, folder);
+    SetupWindow window;
+    StartAndFind(process, window);
+    if (HasFatalFailure()) return std::nullopt;
+    std::optional<std::wstring> note = InstallWithEnter(process, window);
+    if (note) {
+      EXPECT_EQ(CloseWithEnter(process, window), std::optional<DWORD>(0));
+    }
+    return note;
+  }
+
   void ExpectLockFileLeftEmpty() {
     const fs::path lock = Temp() / L"zarvo.tmp";
     ASSERT_TRUE(fs::is_regular_file(lock));
@@ -540,14 +554,10 @@ TEST_F(InstallScene, AFileAnotherProgramHoldsMakesTheRunChangeNothingAndTheNoteN
   const std::vector<std::wstring> before = Tree(Install());
   auto held = std::make_unique<HeldFile>(Install() / "bin/lite.dll");
 
-  SetupProcess process = Start(copy, InstallDir());
-  SetupWindow setup;
-  ASSERT_NO_FATAL_FAILURE(StartAndFind(process, setup));
-  const std::optional<std::wstring> note = InstallWithEnter(process, setup);
+  const std::optional<std::wstring> note = NoteOfARun(copy, InstallDir());
   ASSERT_TRUE(note.has_value());
   EXPECT_EQ(*note, EnglishNote + NothingChanged +
                        L"\r\n\r\nFiles not installed:\r\nbin\\lite.dll - in use by another program");
-  EXPECT_EQ(CloseWithEnter(process, setup), std::optional<DWORD>(0));
   held.reset();
 
   EXPECT_EQ(Tree(Install()), before);
@@ -627,13 +637,9 @@ TEST_P(Fault, IsListedAndLeavesEverythingElseDone) {
   std::vector<std::unique_ptr<HeldFile>> held = c.Prepare(*this);
   ASSERT_FALSE(HasFatalFailure());
 
-  SetupProcess process = Start(copy, InstallDir());
-  SetupWindow setup;
-  ASSERT_NO_FATAL_FAILURE(StartAndFind(process, setup));
-  const std::optional<std::wstring> note = InstallWithEnter(process, setup);
+  const std::optional<std::wstring> note = NoteOfARun(copy, InstallDir());
   ASSERT_TRUE(note.has_value());
   EXPECT_EQ(*note, EnglishNote + c.Failures);
-  EXPECT_EQ(CloseWithEnter(process, setup), std::optional<DWORD>(0));
   held.clear();
 
   EXPECT_EQ(ReadBytes(Install() / "ZarvoF.exe"),
@@ -775,14 +781,10 @@ TEST_F(InstallScene, ADataFileItsProgramHoldsWithEverySharingKeepsAllItsWritesAn
   HeldFile journal(Install() / "data/journal.db", FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                    GENERIC_READ | GENERIC_WRITE);
 
-  SetupProcess process = Start(copy, InstallDir());
-  SetupWindow setup;
-  ASSERT_NO_FATAL_FAILURE(StartAndFind(process, setup));
-  const std::optional<std::wstring> note = InstallWithEnter(process, setup);
+  const std::optional<std::wstring> note = NoteOfARun(copy, InstallDir());
   ASSERT_TRUE(note.has_value());
   EXPECT_EQ(*note, EnglishNote + NothingChanged +
                        L"\r\n\r\nFiles not installed:\r\ndata\\journal.db - in use by another program");
-  EXPECT_EQ(CloseWithEnter(process, setup), std::optional<DWORD>(0));
   journal.Append("entry 2;");
 
   EXPECT_EQ(Tree(Install()), before);
@@ -1061,14 +1063,10 @@ TEST_F(InstallScene, MasksNeverReachThroughAFolderLinkToWhatLiesOutside) {
                               "linked\\new.txt||#|Written through the link\r\nZarvoF.exe||#|Program\r\n",
                               {{"ZarvoF.exe", "MZ the program"}, {"linked\\new.txt", "new"}}));
 
-  SetupProcess process = Start(copy, InstallDir());
-  SetupWindow setup;
-  ASSERT_NO_FATAL_FAILURE(StartAndFind(process, setup));
-  const std::optional<std::wstring> note = InstallWithEnter(process, setup);
+  const std::optional<std::wstring> note = NoteOfARun(copy, InstallDir());
   ASSERT_TRUE(note.has_value());
   EXPECT_EQ(*note, EnglishNote + L"\r\n\r\nDeletions refused:\r\nlinked\\*.tmp - the folder is a link\r\n"
                                  L"linked\\* - the folder is a link");
-  EXPECT_EQ(CloseWithEnter(process, setup), std::optional<DWORD>(0));
 
   // Outside, only the file the manifest writes through the user's link.
   EXPECT_EQ(Tree(elsewhere), (std::vector<std::wstring>{L"empty\\", L"keep.txt", L"new.txt", L"old.tmp"}));
@@ -1220,16 +1218,12 @@ class FullDisk : public InstallScene {
                    BuildPayload("ZarvoF.exe||#|Program\r\nbig.bin||#|Too large\r\nsmall.txt||#|After it\r\n",
                                 {{"ZarvoF.exe", "MZ the program"}, {"big.bin", big}, {"small.txt", "small"}}));
 
-    SetupProcess process = Start(copy, install.wstring() + L"\\");
-    SetupWindow setup;
-    ASSERT_NO_FATAL_FAILURE(StartAndFind(process, setup));
-    const std::optional<std::wstring> note = InstallWithEnter(process, setup);
+    const std::optional<std::wstring> note = NoteOfARun(copy, install.wstring() + L"\\");
     ASSERT_TRUE(note.has_value());
     const std::wstring start = EnglishNote + NothingChanged + L"\r\n\r\nFiles not installed:\r\n" +
                                install.wstring() + L"\\ - not enough disk space: 3.1 MB needed, ";
     EXPECT_EQ(note->substr(0, start.size()), start) << fs::path(*note).string();
     EXPECT_TRUE(note->ends_with(L" free")) << fs::path(*note).string();
-    EXPECT_EQ(CloseWithEnter(process, setup), std::optional<DWORD>(0));
     if (old) {
       EXPECT_EQ(ReadBytes(install / "big.bin"), *old);
     }
