@@ -1,10 +1,12 @@
-// Program entry of the setup: the edition, the application object, the setup window and the
-// message loop.
+// Program entry of the setup: the edition, then either the unattended run or the application
+// object, the setup window and the message loop.
 #include <windows.h>
 
 #include "app/DllSearch.h"
 #include "app/ProgramStartup.h"
+#include "app/Unattended.h"
 #include "toolkit/Application.h"
+#include "ui/CommandLine.h"
 #include "ui/SetupState.h"
 #include "ui/Unit1.h"
 
@@ -13,6 +15,13 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   // Before anything can load a library: never one from the program's own (downloads) folder.
   app::RestrictDllSearchOrder();
   ui::Edition = u'F';
+  const ui::TCommandLine commandLine = ui::ReadCommandLine(app::SplitCommandLine(::GetCommandLineW()));
+  // An unattended run shows nothing at all, not even for a bad command line, and sets up no
+  // display: it never makes the application object.
+  if (commandLine.Silent) {
+    if (!commandLine.Error.empty()) return static_cast<int>(ui::TExitCode::BadCommandLine);
+    return static_cast<int>(app::RunUnattended(commandLine, ui::Edition, ::GetCommandLineW()));
+  }
   toolkit::TApplication& application = toolkit::Application();
   application.Initialize();
   application.SetTitle(L"Zarvo LITE");

@@ -37,6 +37,8 @@ std::size_t RootLength(std::wstring_view path) {
 
 }  // namespace
 
+bool IsFullPath(std::wstring_view folder) { return RootLength(folder) != 0; }
+
 bool CreateFolders(std::wstring_view folder, const TMakeFolder& makeFolder) {
   const std::size_t root = RootLength(folder);
   if (root == 0) return false;

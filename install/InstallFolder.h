@@ -24,6 +24,10 @@ bool PrepareInstallFolder(std::wstring_view folder, const TMakeFolder& makeFolde
 // folder that exists keeps its own. Without that list no folder is made.
 bool CreateFolders(std::wstring_view folder, const TMakeFolder& makeFolder = {});
 
+// A drive letter and its root ("C:\...") or a share ("\\server\share..."): a folder that does not
+// depend on the current one.
+bool IsFullPath(std::wstring_view folder);
+
 // The folder with a trailing backslash.
 std::wstring WithTrailingBackslash(std::wstring_view folder);
 

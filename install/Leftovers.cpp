@@ -7,6 +7,8 @@
 #include <cwctype>
 #include <iterator>
 
+#include "platform/Text.h"
+
 namespace zarvo::install {
 namespace {
 
@@ -15,21 +17,9 @@ constexpr std::wstring_view Suffix = L".tmp";
 // A name's longest part on the file systems Windows installs to.
 constexpr std::size_t LongestName = 255;
 
-// Written out by hand: the library's wide conversion goes through the C runtime's formatted
-// printing, which alone would add some 25 KB to the exe.
-std::wstring Decimal(unsigned value) {
-  wchar_t digits[10];
-  std::size_t count = 0;
-  do {
-    digits[count++] = static_cast<wchar_t>(L'0' + value % 10);
-    value /= 10;
-  } while (value != 0);
-  return std::wstring(std::make_reverse_iterator(digits + count), std::make_reverse_iterator(digits));
-}
-
 std::wstring NextStem() {
   static std::atomic<unsigned> counter{0};
-  return std::wstring(Prefix) + Decimal(::GetCurrentProcessId()) + L"-" + Decimal(++counter);
+  return std::wstring(Prefix) + platform::Decimal(::GetCurrentProcessId()) + L"-" + platform::Decimal(++counter);
 }
 
 std::size_t NameStart(const std::wstring& path) {
@@ -54,7 +44,6 @@ bool TakeNumber(std::wstring_view& text) {
 
 }  // namespace
 
-std::wstring OwnDecimal(unsigned value) { return Decimal(value); }
 
 std::wstring OwnTemporaryName() { return NextStem() + std::wstring(Suffix); }
 

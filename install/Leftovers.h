@@ -8,8 +8,6 @@
 
 namespace zarvo::install {
 
-// `value` in decimal digits, without the C runtime's formatting.
-std::wstring OwnDecimal(unsigned value);
 
 // "~zarvo<process>-<n>.tmp": a name no other run, of this process or another, picks. The form of
 // the temporary files and of the run's staging folder.

@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include "install/Leftovers.h"
+#include "platform/Text.h"
 
 namespace zarvo::install {
 namespace {
@@ -33,11 +34,11 @@ DWORD TStagingArea::Make() {
 
 DWORD TStagingArea::NextItem(std::wstring& path) {
   const unsigned item = FItems++;
-  const std::wstring folder = FPath + OwnDecimal(item / ItemsPerFolder);
+  const std::wstring folder = FPath + platform::Decimal(item / ItemsPerFolder);
   if (item % ItemsPerFolder == 0 && !::CreateDirectoryW(folder.c_str(), nullptr) &&
       ::GetLastError() != ERROR_ALREADY_EXISTS)
     return ::GetLastError();
-  path = folder + L"\\" + OwnDecimal(item % ItemsPerFolder);
+  path = folder + L"\\" + platform::Decimal(item % ItemsPerFolder);
   return 0;
 }
 

@@ -1,6 +1,8 @@
 // Win32 wide text to and from UTF-8 (through text/Utf.h) and the payload's char16_t text.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -13,6 +15,11 @@ static_assert(sizeof(wchar_t) == sizeof(char16_t));
 // sequence or an unpaired surrogate becomes U+FFFD.
 std::string ToUtf8(std::wstring_view text);
 std::wstring FromUtf8(std::string_view text);
+
+// The decimal digits of `value`, with leading zeros up to `width`. Written out by hand: the
+// library's wide conversion goes through the C runtime's formatted printing, which alone would
+// add some 25 KB to the program.
+std::wstring Decimal(std::uint64_t value, std::size_t width = 1);
 
 // The same code units under the other type; nothing is checked or replaced.
 inline std::wstring ToWide(std::u16string_view text) {

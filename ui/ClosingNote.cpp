@@ -1,6 +1,8 @@
 // Closing-note texts.
 #include "ui/ClosingNote.h"
 
+#include "platform/Text.h"
+
 namespace zarvo::ui {
 namespace {
 
@@ -32,16 +34,9 @@ std::wstring Heading(bool russian, TKind kind) {
   return {};
 }
 
-std::wstring Digits(std::uint64_t value) {
-  std::wstring digits;
-  do {
-    digits.insert(digits.begin(), static_cast<wchar_t>(L'0' + value % 10));
-    value /= 10;
-  } while (value != 0);
-  return digits;
-}
+}  // namespace
 
-std::wstring Detail(bool russian, const install::TInstallFailure& failure) {
+std::wstring FailureDetail(bool russian, const install::TInstallFailure& failure) {
   std::wstring text = ReasonText(russian, failure.Reason);
   if (failure.Reason == TFailureReason::NoDiskSpace)
     text += russian ? L": нужно " + ByteCount(failure.Needed) + L", свободно " + ByteCount(failure.Free)
@@ -54,15 +49,13 @@ std::wstring Detail(bool russian, const install::TInstallFailure& failure) {
   return text;
 }
 
-}  // namespace
-
 std::wstring ByteCount(std::uint64_t bytes) {
   constexpr std::uint64_t KB = 1024, MB = KB * 1024, GB = MB * 1024;
-  if (bytes < MB) return Digits((bytes + KB - 1) / KB) + L" KB";
+  if (bytes < MB) return platform::Decimal((bytes + KB - 1) / KB) + L" KB";
   const std::uint64_t unit = bytes < GB ? MB : GB;
   // Tenths, rounded up: a need is never shown smaller than it is.
   const std::uint64_t tenths = (bytes * 10 + unit - 1) / unit;
-  return Digits(tenths / 10) + L"." + Digits(tenths % 10) + (unit == MB ? L" MB" : L" GB");
+  return platform::Decimal(tenths / 10) + L"." + platform::Decimal(tenths % 10) + (unit == MB ? L" MB" : L" GB");
 }
 
 std::wstring ReasonText(bool russian, TFailureReason reason) {
@@ -108,7 +101,7 @@ std::wstring ClosingNote(bool russian, const install::TInstallResult& result) {
       if (failure.Kind != kind) continue;
       if (first) text += L"\r\n\r\n" + Heading(russian, kind);
       first = false;
-      text += L"\r\n" + failure.Name + L" - " + Detail(russian, failure);
+      text += L"\r\n" + failure.Name + L" - " + FailureDetail(russian, failure);
     }
   }
   return text;

@@ -17,6 +17,10 @@ std::wstring ClosingNote(bool russian, const install::TInstallResult& result);
 // A count of bytes as people read it: "512 KB", "12.5 MB", "3.2 GB".
 std::wstring ByteCount(std::uint64_t bytes);
 
+// A failure's reason in the language, with what it knows more: the space needed and free, the
+// programs holding a file.
+std::wstring FailureDetail(bool russian, const install::TInstallFailure& failure);
+
 // A failure's reason in the language.
 std::wstring ReasonText(bool russian, install::TFailureReason reason);
 

@@ -13,6 +13,8 @@
 #include "toolkit/Application.h"
 #include "toolkit/Messages.h"
 #include "ui/ClosingNote.h"
+#include "ui/CommandLine.h"
+#include "ui/ExitCodes.h"
 #include "ui/FolderBrowser.h"
 #include "ui/PaintPacer.h"
 #include "ui/SetupMessages.h"
@@ -25,16 +27,9 @@ using namespace toolkit;
 
 namespace {
 
-constexpr wchar_t UpdateSwitch[] = L"/update";
 constexpr std::uint16_t RussianOemCodePage = 866;
 constexpr int EnglishItem = 0;
 constexpr int RussianItem = 1;
-
-bool IsUpdateSwitch(const std::wstring& argument) {
-  std::wstring lower = argument;
-  if (!lower.empty()) ::CharLowerBuffW(lower.data(), static_cast<DWORD>(lower.size()));
-  return lower == UpdateSwitch;
-}
 
 }  // namespace
 
@@ -56,14 +51,43 @@ TZarSetup::TZarSetup(TComponent* AOwner, TStartup& startup, const TSetupOptions&
   SetMessageHandler(WM_SETUP_ACTIVATE, [this](TMessage& m) { Activ(m); });
 }
 
+TZarSetup::~TZarSetup() {
+  if (FLog)
+    FLog->Write(L"setup closed, exit code 0 after " + platform::Decimal(::GetTickCount64() - FStarted) + L" ms");
+}
+
 void TZarSetup::FormCreate(TObject*) {
   const std::vector<std::wstring> arguments = FStartup.Arguments();
-  const bool updateMode = !arguments.empty() && IsUpdateSwitch(arguments[0]);
-  if (updateMode && arguments.size() > 1 && !arguments[1].empty()) Edit1->SetText(arguments[1]);
+  const TCommandLine commandLine = ReadCommandLine(arguments);
+  // Nothing is changed or created for a command line that cannot be run; Halt unwinds to
+  // TApplication::Execute, which destroys the form again.
+  if (!commandLine.Error.empty()) {
+    Application().MessageBox(L"The command line cannot be run: " + commandLine.Error + L".\n\n" +
+                                 std::wstring(CommandLineUsage),
+                             Application().Title(), MB_OK | MB_ICONERROR);
+    Application().Halt(static_cast<int>(TExitCode::BadCommandLine));
+  }
+  if (commandLine.LogFile) {
+    FLog = TRunLog::Open(*commandLine.LogFile);
+    if (!FLog) {
+      Application().MessageBox(L"The log file cannot be written: " + *commandLine.LogFile, Application().Title(),
+                               MB_OK | MB_ICONERROR);
+      Application().Halt(static_cast<int>(TExitCode::BadCommandLine));
+    }
+    FLog->Write(L"setup started with its window: " + ArgumentsText(arguments));
+  }
+  if (commandLine.UpdateMode && !commandLine.Folder.empty()) Edit1->SetText(commandLine.Folder);
+  // The boxes start as designed unless the command line says otherwise.
+  if (!commandLine.Desktop) cbDesktop->SetChecked(false);
+  if (!commandLine.StartMenu) cbStart->SetChecked(false);
+  if (commandLine.Forced) cbForce->SetChecked(true);
 
   // Another setup holds the lock and has come to the front: this one ends, with no window and
-  // exit code 0. Halt unwinds to TApplication::Execute, which destroys the form again.
-  if (!FStartup.TakeLock(updateMode)) Application().Halt(0);
+  // exit code 0.
+  if (!FStartup.TakeLock(commandLine.UpdateMode)) {
+    if (FLog) FLog->Write(L"another setup is running and was asked to come to the front");
+    Application().Halt(0);
+  }
 
   FStartup.SetThreadLocale();
   OemCodePage = FStartup.ReadOemCodePage();
@@ -144,6 +168,7 @@ void TZarSetup::DoCopy() {
   }
   const std::wstring folder = Edit1->Text();
   if (!install::PrepareInstallFolder(folder)) {
+    if (FLog) FLog->Write(L"the folder was refused: " + folder);
     Application().MessageBox(std::wstring(WrongFolderMessage), Application().Title(), MB_OK);
     Edit1->SetFocus();
     return;
@@ -187,9 +212,9 @@ void TZarSetup::DoCopy() {
     PB->SetMax(count - 1);
   };
   install::TInstallRun run(FPayload, FInstallDir);
-  FResult = run.Run({.Edition = Edition, .Forced = cbForce->Checked(), .Desktop = cbDesktop->Checked(),
-                     .StartMenu = cbStart->Checked()},
-                    observer, selected);
+  const install::TInstallChoices choices{.Edition = Edition, .Forced = cbForce->Checked(),
+                                         .Desktop = cbDesktop->Checked(), .StartMenu = cbStart->Checked()};
+  FResult = run.Run(choices, observer, selected);
   if (!lastFile.empty()) Label1->SetCaption(lastFile);
 
   FNote = Make<TMemo>(this);
@@ -202,6 +227,11 @@ void TZarSetup::DoCopy() {
   FNote->Font().SetCharset(RUSSIAN_CHARSET);
   FNote->Font().SetSize(10);
   FNote->SetText(ClosingNote(russian, FResult));
+  if (FLog) {
+    FLog->Write(L"folder: " + FInstallDir);
+    FLog->Write(RunReport(FPayload.FileList, choices, FResult));
+    FLog->Flush();
+  }
 
   Panel4->Hide();
   Panel6->Hide();

@@ -17,6 +17,7 @@
 #include "toolkit/LayoutBuilder.h"
 #include "toolkit/Panel.h"
 #include "toolkit/ProgressBar.h"
+#include "ui/RunLog.h"
 #include "ui/Startup.h"
 
 namespace zarvo::ui {
@@ -31,6 +32,7 @@ public:
   // Builds the window from its description (ZarSetup.layout); CreateForm then runs FormCreate,
   // which takes the lock through `startup` (or ends the program there).
   TZarSetup(toolkit::TComponent* AOwner, TStartup& startup, const TSetupOptions& options = {});
+  ~TZarSetup() override;
   std::wstring_view ClassName() const override { return L"TZarSetup"; }
 
   // The controls, owned by the window and made by its description, which sets each of these.
@@ -96,6 +98,9 @@ private:
   std::wstring FInstallDir;
   install::TInstallResult FResult;
   toolkit::TMemo* FNote = nullptr;
+  // The log the command line asks for; none without "/log".
+  std::optional<TRunLog> FLog;
+  ULONGLONG FStarted = ::GetTickCount64();
 };
 
 // What the folder box receives for a folder chosen in the browser.

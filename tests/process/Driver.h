@@ -232,7 +232,7 @@ public:
   std::optional<DWORD> WaitForExit(milliseconds limit = ExitLimit) {
     const bool ended = WaitUntil(
         [&] {
-          if (!VisibleTopLevelWindows(Id()).empty()) showedWindow_ = true;
+          WatchWindows(Id(), showedWindow_, setupWindows_);
           return !Running();
         },
         limit);
@@ -242,6 +242,16 @@ public:
     return code;
   }
   bool ShowedWindow() const { return showedWindow_; }
+  // Whether a setup window was there at any look, shown or not.
+  bool MadeSetupWindow() const { return setupWindows_; }
+
+  // Notes whether `process` shows a window now, or has a setup window at all.
+  static void WatchWindows(DWORD process, bool& shown, bool& setupWindow) {
+    for (HWND window : TopLevelWindows(process, L"")) {
+      if (::IsWindowVisible(window)) shown = true;
+      if (ClassOf(window) == L"TZarSetup") setupWindow = true;
+    }
+  }
 
   // Closes the setup window as its close box does and gives the exit code.
   std::optional<DWORD> Close(HWND window) {
@@ -280,6 +290,7 @@ private:
   PROCESS_INFORMATION info_{};
   Clock::time_point started_;
   bool showedWindow_ = false;
+  bool setupWindows_ = false;
 };
 
 // The setup window's windowed controls, found by their classes and what they hold.

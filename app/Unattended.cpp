@@ -1,0 +1,97 @@
+// The unattended run, from the lock to the exit code.
+#include "app/Unattended.h"
+
+#include <windows.h>
+
+#include <exception>
+#include <optional>
+
+#include "app/SingleInstance.h"
+#include "install/InstallFolder.h"
+#include "install/InstallRun.h"
+#include "install/Payload.h"
+#include "platform/Handles.h"
+#include "platform/Text.h"
+#include "ui/RunLog.h"
+
+namespace zarvo::app {
+namespace {
+
+using ui::TExitCode;
+
+constexpr LCID RussianLocale = 1049;
+
+std::wstring YesNo(bool value) { return value ? L"yes" : L"no"; }
+
+class TUnattendedRun {
+public:
+  TUnattendedRun(const ui::TCommandLine& commandLine, char16_t edition, std::optional<ui::TRunLog>& log)
+      : FCommandLine(commandLine), FEdition(edition), FLog(log) {}
+
+  TExitCode Run() {
+    const bool locked = AcquireLock(
+        true, [] { return OpenLockFile(LockPath(ShortTempPath())); }, [] { ::Sleep(RetryPauseMilliseconds); });
+    if (!locked) return Failed(TExitCode::SetupRunning, L"another setup still runs after 30 seconds");
+    // As the window's start-up: the run compares names under this locale.
+    ::SetThreadLocale(RussianLocale);
+    // The links are written through the shell's link object.
+    const platform::ComApartment com;
+
+    install::TPayload payload;
+    try {
+      install::OpenPayload(payload);
+    } catch (const std::exception& error) {
+      return Failed(TExitCode::PayloadDamaged, platform::FromUtf8(error.what()));
+    }
+    if (!install::PrepareInstallFolder(FCommandLine.Folder))
+      return Failed(TExitCode::FolderRefused, L"the folder cannot be made or is not a folder: " + FCommandLine.Folder);
+
+    const install::TInstallChoices choices{.Edition = FEdition, .Forced = FCommandLine.Forced,
+                                           .Desktop = FCommandLine.Desktop, .StartMenu = FCommandLine.StartMenu};
+    install::TInstallRun run(payload, install::WithTrailingBackslash(FCommandLine.Folder));
+    const install::TInstallResult result = run.Run(choices);
+    if (FLog) FLog->Write(ui::RunReport(payload.FileList, choices, result));
+    return ui::ExitCodeFor(result);
+  }
+
+private:
+  TExitCode Failed(TExitCode code, const std::wstring& why) {
+    if (FLog) FLog->Write(why);
+    return code;
+  }
+
+  const ui::TCommandLine& FCommandLine;
+  char16_t FEdition;
+  std::optional<ui::TRunLog>& FLog;
+};
+
+}  // namespace
+
+TExitCode RunUnattended(const ui::TCommandLine& commandLine, char16_t edition, const std::wstring& rawCommandLine) {
+  const ULONGLONG start = ::GetTickCount64();
+  std::optional<ui::TRunLog> log;
+  if (commandLine.LogFile) {
+    log = ui::TRunLog::Open(*commandLine.LogFile);
+    // Whoever asked for a log needs it to know what happened: without it nothing is done.
+    if (!log) return TExitCode::BadCommandLine;
+    log->Write(L"setup started, unattended: " + rawCommandLine);
+    log->Write(L"folder: " + commandLine.Folder + L"; desktop link: " + YesNo(commandLine.Desktop) +
+               L"; start-menu link: " + YesNo(commandLine.StartMenu) + L"; forced: " + YesNo(commandLine.Forced));
+  }
+  TExitCode code = TExitCode::Unexpected;
+  try {
+    code = TUnattendedRun(commandLine, edition, log).Run();
+  } catch (const std::exception& error) {
+    // No one is there to see a message: the log and the exit code say it.
+    if (log) log->Write(L"failed: " + platform::FromUtf8(error.what()));
+  }
+  if (log) {
+    log->Write(L"exit code " + platform::Decimal(static_cast<int>(code)) + L" (" +
+               std::wstring(ui::ExitCodeMeaning(code)) + L") after " +
+               platform::Decimal(::GetTickCount64() - start) + L" ms");
+    log->Flush();
+  }
+  return code;
+}
+
+}  // namespace zarvo::app
