@@ -5,6 +5,8 @@
 //                                                   to the closing note and to the window ready
 //                                                   for Enter, and from Enter to the note; then
 //                                                   closes it
+//   zarvo-peer-driver silent SETUP.exe FOLDER       ours unattended, "/update FOLDER /silent"; the
+//                                                   time to its exit
 //   zarvo-peer-driver nsis SETUP.exe FOLDER         "/S /D=FOLDER", silent; the time to its exit
 //   zarvo-peer-driver nsis-window SETUP.exe FOLDER  "/D=FOLDER", a setup that shows only its
 //                                                   progress page; the time to its finished page,
@@ -202,6 +204,17 @@ int RunNsis(const std::wstring& exe, std::wstring folder) {
   return 0;
 }
 
+int RunSilent(const std::wstring& exe, const std::wstring& folder) {
+  const Clock::time_point start = Clock::now();
+  ChildProcess setup(exe, L"/update \"" + folder + L"\" /silent");
+  if (!setup.Started()) return Fail("cannot start the setup");
+  DWORD code = 1;
+  if (!setup.WaitForExit(600000, code)) return Fail("the setup did not end");
+  if (code != 0) return Fail("the setup ended with a nonzero exit code");
+  std::printf("%.1f\n", MillisecondsSince(start));
+  return 0;
+}
+
 // What Enter starts in the window, in the same order, without the window: recovery, selection,
 // the lines, then the two links the check boxes ask for by default.
 int RunBare(const std::wstring& exe, std::wstring folder) {
@@ -258,11 +271,12 @@ int RunPlain(const std::wstring& exe, std::wstring folder) {
 
 int wmain(int argc, wchar_t** argv) {
   if (argc != 4) {
-    std::fprintf(stderr, "usage: zarvo-peer-driver ours|nsis|nsis-window|bare|plain SETUP.exe FOLDER\n");
+    std::fprintf(stderr, "usage: zarvo-peer-driver ours|silent|nsis|nsis-window|bare|plain SETUP.exe FOLDER\n");
     return 2;
   }
   const std::wstring mode = argv[1];
   if (mode == L"ours") return RunOurs(argv[2], argv[3]);
+  if (mode == L"silent") return RunSilent(argv[2], argv[3]);
   if (mode == L"nsis") return RunNsis(argv[2], argv[3]);
   if (mode == L"nsis-window") return RunNsisWindow(argv[2], argv[3]);
   if (mode == L"bare") return RunBare(argv[2], argv[3]);

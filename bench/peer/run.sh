@@ -8,7 +8,8 @@
 # timed from process start to its closing note (Enter is pressed once its window is ready); NSIS
 # (zlib, not solid) silent from start to exit, and showing its progress page from start to its
 # finished page (closing a window costs Wine two seconds without a window manager, so neither is
-# timed to its exit then). Every setup makes the same two links. Our install run is also timed without its
+# timed to its exit then). Ours unattended ("/update FOLDER /silent") is timed from start to exit,
+# as NSIS silent is. Every setup makes the same two links. Our install run is also timed without its
 # window, on the same payload, against its window's run from Enter to the note. After every run the
 # installed tree is compared with the product byte for byte and the two links must be there.
 # Prints min and median of the rounds and the ratios. Installs nsis if missing; builds only what it
@@ -101,7 +102,7 @@ run() {
   local setup=$1 name=$2 case=$3 folder=$WINEPREFIX/drive_c/peer-$1-$2
   [ "$case" = fresh ] && rm -rf "$folder"
   local out exe=$setup link="Zarvo Lite.lnk" links
-  case "$setup" in bare|plain) exe=ours ;; esac
+  case "$setup" in bare|plain|silent) exe=ours ;; esac
   case "$setup" in nsis*) link=Peer.lnk ;; esac
   for links in "${link_folders[@]}"; do rm -f "$links/$link"; done
   # Every setup starts with its file in the page cache: the runs time the setups, not the disk.
@@ -135,7 +136,7 @@ for name in $products; do prepare "$name"; rm -f "$work/$name"/*.ms; done
 echo "== $rounds rounds, the setups taking turns =="
 for round in $(seq "$rounds"); do
   for name in $products; do
-    if [ $((round % 2)) = 1 ]; then order="ours nsis nsis-window"; else order="nsis-window nsis ours"; fi
+    if [ $((round % 2)) = 1 ]; then order="ours silent nsis nsis-window"; else order="nsis-window nsis silent ours"; fi
     # Our install run without its window, on the same payload: what the window adds; before our
     # window's run in one round, after it in the next.
     # And the same entries inflated and written by a plain loop, the baseline of the file work.
@@ -161,6 +162,16 @@ for name in $products; do
     read -r wmin wmed <<<"$(stat_line "$work/$name/nsis-window-$case.ms")"
     printf '%-6s %-7s %13s %13s %13s %13s %13s\n' "$name" "$case" "$omin/$omed" "$smin/$smed" "$wmin/$wmed" \
       "$(ratio "$omin" "$smin")/$(ratio "$omed" "$smed")" "$(ratio "$omin" "$wmin")/$(ratio "$omed" "$wmed")"
+  done
+done
+echo
+echo "unattended: ours \"/update FOLDER /silent\" against NSIS silent, start to exit (ms, min/median)"
+for name in $products; do
+  for case in fresh update; do
+    read -r omin omed <<<"$(stat_line "$work/$name/silent-$case.ms")"
+    read -r smin smed <<<"$(stat_line "$work/$name/nsis-$case.ms")"
+    printf '  %-6s %-7s ours %s/%s, NSIS %s/%s: %s/%s\n' "$name" "$case" "$omin" "$omed" "$smin" "$smed" \
+      "$(ratio "$omin" "$smin")" "$(ratio "$omed" "$smed")"
   done
 done
 echo

@@ -740,26 +740,38 @@ TEST_F(InstallScene, AnUpdatingProgramsQuotedFolderWithItsBackslashIsInstalledIn
 
 class FullDisk : public InstallScene {
  protected:
-  // Installs a 3 MB file onto the 1 MB drive, over `old` or where there is none, between two small
-  // files: the run must say how much it needs and how much is free, and change nothing.
-  void InstallTooLargeFile(const std::optional<std::string>& old) {
+  // The small drive's folder, made empty; nothing when there is no small drive.
+  std::optional<fs::path> EmptyFolderOnTheSmallDrive() {
     const char* drive = std::getenv("ZARVO_FULL_DISK_DRIVE");
-    if (!drive || !*drive) GTEST_SKIP() << "no small drive: run through tests/process/full-disk-test.sh as root";
+    if (!drive || !*drive) return std::nullopt;
     const fs::path install = fs::path(std::wstring(drive, drive + std::strlen(drive)) + L"\\Zarvo");
     std::error_code ignored;
     fs::remove_all(install, ignored);
     fs::create_directories(install);
+    return install;
+  }
+
+  // Not much to compress away: the payload stays small while the file is 3 MB.
+  static SetupCopy TooLargeSetup(const fs::path& folder) {
+    std::string big(3u << 20, '\0');
+    std::uint32_t state = 12345;
+    for (char& c : big) c = static_cast<char>((state = state * 1103515245u + 12345u) >> 24);
+    return SetupCopy(folder,
+                     BuildPayload("ZarvoF.exe||#|Program\r\nbig.bin||#|Too large\r\nsmall.txt||#|After it\r\n",
+                                  {{"ZarvoF.exe", "MZ the program"}, {"big.bin", big}, {"small.txt", "small"}}));
+  }
+
+  // Installs a 3 MB file onto the 1 MB drive, over `old` or where there is none, between two small
+  // files: the run must say how much it needs and how much is free, and change nothing.
+  void InstallTooLargeFile(const std::optional<std::string>& old) {
+    const std::optional<fs::path> folder = EmptyFolderOnTheSmallDrive();
+    if (!folder) GTEST_SKIP() << "no small drive: run through tests/process/full-disk-test.sh as root";
+    const fs::path install = *folder;
     if (old) {
       ASSERT_NO_FATAL_FAILURE(WriteBytes(install / "big.bin", *old));
     }
     const std::vector<std::wstring> before = Tree(install);
-    // Not much to compress away; the payload stays small while the file is 3 MB.
-    std::string big(3u << 20, '\0');
-    std::uint32_t state = 12345;
-    for (char& c : big) c = static_cast<char>((state = state * 1103515245u + 12345u) >> 24);
-    SetupCopy copy(root_.Path() / L"exe",
-                   BuildPayload("ZarvoF.exe||#|Program\r\nbig.bin||#|Too large\r\nsmall.txt||#|After it\r\n",
-                                {{"ZarvoF.exe", "MZ the program"}, {"big.bin", big}, {"small.txt", "small"}}));
+    const SetupCopy copy = TooLargeSetup(root_.Path() / L"exe");
 
     const std::optional<std::wstring> note = NoteOfARun(copy, install.wstring() + L"\\");
     ASSERT_TRUE(note.has_value());
@@ -771,6 +783,7 @@ class FullDisk : public InstallScene {
       EXPECT_EQ(ReadBytes(install / "big.bin"), *old);
     }
     EXPECT_EQ(Tree(install), before);
+    std::error_code ignored;
     fs::remove_all(install, ignored);
   }
 };
@@ -780,6 +793,18 @@ TEST_F(FullDisk, AFileTooLargeForTheDriveLeavesTheOldOneAndWritesNothing) {
 }
 
 TEST_F(FullDisk, ANewFileTooLargeForTheDriveWritesNothing) { InstallTooLargeFile(std::nullopt); }
+
+TEST_F(FullDisk, AnUnattendedRunEndsWithCodeSixAndWritesNothing) {
+  const std::optional<fs::path> folder = EmptyFolderOnTheSmallDrive();
+  if (!folder) GTEST_SKIP() << "no small drive: run through tests/process/full-disk-test.sh as root";
+  const SetupCopy copy = TooLargeSetup(root_.Path() / L"exe");
+  SetupProcess process(L"/update " + Quoted(folder->wstring()) + L" /silent", Temp(), copy.Path());
+  EXPECT_EQ(process.WaitForExit(InstallLimit), std::optional<DWORD>(6));
+  EXPECT_FALSE(process.ShowedWindow());
+  EXPECT_TRUE(Tree(*folder).empty());
+  std::error_code ignored;
+  fs::remove_all(*folder, ignored);
+}
 
 }  // namespace
 }  // namespace zarvo::process

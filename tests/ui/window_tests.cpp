@@ -129,6 +129,52 @@ INSTANTIATE_TEST_SUITE_P(
         CommandLineCase{"further arguments ignored", {L"/update", L"D:\\Z", L"E:\\X"}, true, L"D:\\Z"}),
     zarvo::testing::CaseName());
 
+struct ChoicesCase {
+  const char* Case;
+  std::vector<std::wstring> Args;
+  bool Desktop, StartMenu, Forced;
+};
+
+class ChoicesOnTheCommandLine : public ::testing::TestWithParam<ChoicesCase> {};
+
+TEST_P(ChoicesOnTheCommandLine, SetTheBoxesTheWindowStartsWith) {
+  const ChoicesCase& c = GetParam();
+  TFakeStartup startup;
+  startup.Args = c.Args;
+  auto form = NewSetup(startup);
+  EXPECT_EQ(form->cbDesktop->Checked(), c.Desktop);
+  EXPECT_EQ(form->cbStart->Checked(), c.StartMenu);
+  EXPECT_EQ(form->cbForce->Checked(), c.Forced);
+  EXPECT_EQ(form->Edit1->Text(), L"D:\\Z");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ChoicesOnTheCommandLine,
+    ::testing::Values(ChoicesCase{"none", {L"/update", L"D:\\Z"}, true, true, false},
+                      ChoicesCase{"no desktop", {L"/update", L"D:\\Z", L"/NoDesktop"}, false, true, false},
+                      ChoicesCase{"all three", {L"/update", L"D:\\Z", L"/force", L"/nostartmenu", L"/nodesktop"},
+                                  false, false, true}),
+    zarvo::testing::CaseName());
+
+TEST(Creation, ABadCommandLineSaysWhyAndEndsWithCodeTwoBeforeTheLock) {
+  Application().Initialize();
+  TFakeStartup startup;
+  startup.Args = {L"/update", L"D:\\Z", L"/force", L"/quiet"};
+  std::vector<std::wstring> messages;
+  Application().OnMessageBox = [&](const std::wstring& text, const std::wstring&, UINT) {
+    messages.push_back(text);
+    return IDOK;
+  };
+  const int code = Application().Execute([&] { Application().CreateForm<TZarSetup>(startup); });
+  Application().OnMessageBox = nullptr;
+  EXPECT_EQ(code, 2);
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0], L"The command line cannot be run: unknown option /quiet.\n\n"
+                         L"ZarvoFRE.exe /update \"FOLDER\" [/silent] [/log \"FILE\"] [/nodesktop] [/nostartmenu] [/force]");
+  EXPECT_TRUE(startup.Calls.empty()) << "nothing after the command line ran, the lock included";
+  EXPECT_EQ(Application().MainForm(), nullptr);
+}
+
 TEST(Creation, TakesTheLockBeforeTheLocaleAndTheCodePageAndEndsHiddenWithoutAWindow) {
   TFakeStartup startup;
   auto form = NewSetup(startup);
