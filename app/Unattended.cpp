@@ -13,6 +13,7 @@
 #include "platform/Handles.h"
 #include "platform/Text.h"
 #include "ui/RunLog.h"
+#include "ui/Texts.h"
 
 namespace zarvo::app {
 namespace {
@@ -21,7 +22,7 @@ using ui::TExitCode;
 
 constexpr LCID RussianLocale = 1049;
 
-std::wstring YesNo(bool value) { return value ? L"yes" : L"no"; }
+std::wstring_view YesNo(bool value) { return value ? ui::LogTexts().Yes : ui::LogTexts().No; }
 
 class TUnattendedRun {
 public:
@@ -31,7 +32,7 @@ public:
   TExitCode Run() {
     const bool locked = AcquireLock(
         true, [] { return OpenLockFile(LockPath(ShortTempPath())); }, [] { ::Sleep(RetryPauseMilliseconds); });
-    if (!locked) return Failed(TExitCode::SetupRunning, L"another setup still runs after 30 seconds");
+    if (!locked) return Failed(TExitCode::SetupRunning, std::wstring(ui::LogTexts().SetupRunning));
     // As the window's start-up: the run compares names under this locale.
     ::SetThreadLocale(RussianLocale);
     // The links are written through the shell's link object.
@@ -44,7 +45,7 @@ public:
       return Failed(TExitCode::PayloadDamaged, platform::FromUtf8(error.what()));
     }
     if (!install::PrepareInstallFolder(FCommandLine.Folder))
-      return Failed(TExitCode::FolderRefused, L"the folder cannot be made or is not a folder: " + FCommandLine.Folder);
+      return Failed(TExitCode::FolderRefused, ui::Fill(ui::LogTexts().FolderRefused, {FCommandLine.Folder}));
 
     const install::TInstallChoices choices{.Edition = FEdition, .Forced = FCommandLine.Forced,
                                            .Desktop = FCommandLine.Desktop, .StartMenu = FCommandLine.StartMenu};
@@ -74,21 +75,20 @@ TExitCode RunUnattended(const ui::TCommandLine& commandLine, char16_t edition, c
     log = ui::TRunLog::Open(*commandLine.LogFile);
     // Whoever asked for a log needs it to know what happened: without it nothing is done.
     if (!log) return TExitCode::BadCommandLine;
-    log->Write(L"setup started, unattended: " + rawCommandLine);
-    log->Write(L"folder: " + commandLine.Folder + L"; desktop link: " + YesNo(commandLine.Desktop) +
-               L"; start-menu link: " + YesNo(commandLine.StartMenu) + L"; forced: " + YesNo(commandLine.Forced));
+    log->Write(ui::Fill(ui::LogTexts().StartedUnattended, {rawCommandLine}));
+    log->Write(ui::Fill(ui::LogTexts().FolderAndChoices, {commandLine.Folder, YesNo(commandLine.Desktop),
+                                                          YesNo(commandLine.StartMenu), YesNo(commandLine.Forced)}));
   }
   TExitCode code = TExitCode::Unexpected;
   try {
     code = TUnattendedRun(commandLine, edition, log).Run();
   } catch (const std::exception& error) {
     // No one is there to see a message: the log and the exit code say it.
-    if (log) log->Write(L"failed: " + platform::FromUtf8(error.what()));
+    if (log) log->Write(ui::Fill(ui::LogTexts().Failed, {platform::FromUtf8(error.what())}));
   }
   if (log) {
-    log->Write(L"exit code " + platform::Decimal(static_cast<int>(code)) + L" (" +
-               std::wstring(ui::ExitCodeMeaning(code)) + L") after " +
-               platform::Decimal(::GetTickCount64() - start) + L" ms");
+    log->Write(ui::Fill(ui::LogTexts().ExitCode, {platform::Decimal(static_cast<int>(code)), ui::ExitCodeMeaning(code),
+                                                  platform::Decimal(::GetTickCount64() - start)}));
     log->Flush();
   }
   return code;

@@ -56,9 +56,10 @@ public:
   void SetGlyph(TImageType Value);
   TMargine Style() const { return VMargine; }
   void SetStyle(TMargine Value);
-  // The fill colour. It is the control's own: the parent's colour never replaces it.
-  toolkit::TColor Color() const { return VColor; }
-  void SetColor(toolkit::TColor Value);
+  // The fill colour, also the window's erase colour. It is the control's own: the parent's colour
+  // never replaces it.
+  toolkit::TColor Color() const override { return VColor; }
+  void SetColor(toolkit::TColor Value) override;
 
   // A check button (a round box: a radio button), checked while Checked, with its accelerator as
   // keyboard shortcut and a default action, "Check" or "Uncheck", that clicks it.

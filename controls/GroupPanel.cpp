@@ -18,16 +18,17 @@ void Walk(TWinControl& container, bool value) {
     child->SetEnabled(value);
     // On every walk, so a combo box never keeps a colour of its own.
     if (auto* combo = dynamic_cast<TComboBox*>(child)) combo->Font().SetColor(value ? clBtnText : clGrayText);
+    // A group panel inside has just walked its own controls.
+    if (dynamic_cast<TGroupPanel*>(child)) continue;
     if (auto* windowed = child->AsWinControl()) Walk(*windowed, value);
   }
 }
 
 }  // namespace
 
-void TGroupPanel::SetEnabled(bool Value, bool WalkChildren) {
-  // Through the virtual setter, as any control is set.
-  static_cast<TControl&>(*this).SetEnabled(Value);
-  if (WalkChildren) Walk(*this, Value);
+void TGroupPanel::SetEnabled(bool Value) {
+  SetOwnEnabled(Value);
+  Walk(*this, Value);
 }
 
 void TGroupPanel::GetAccessibleInfo(TAccessibleInfo& Info) const {

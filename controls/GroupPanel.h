@@ -16,10 +16,10 @@ public:
   // The panel's own flag; the children are not looked at.
   bool Enabled() const { return TPanel::Enabled(); }
   // Sets the panel's own state and then, even when it had that state already, every control
-  // inside it (WalkChildren off: only the panel's own). The two parameters keep this from
-  // overriding the toolkit's setter: through a plain control reference, as the toolkit and the
-  // walk into a nested group panel use it, only the panel's own flag changes.
-  void SetEnabled(bool Value, bool WalkChildren = true);
+  // inside it, whatever the reference it is called through.
+  void SetEnabled(bool Value) override;
+  // Only the panel's own flag; the controls inside keep theirs.
+  void SetOwnEnabled(bool Value) { TPanel::SetEnabled(Value); }
   // A grouping of the controls inside it.
   void GetAccessibleInfo(toolkit::TAccessibleInfo& Info) const override;
 };

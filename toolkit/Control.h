@@ -86,8 +86,10 @@ public:
   const TFont& Font() const { return FFont; }
   bool ParentFont() const { return FParentFont; }
   void SetParentFont(bool value);
-  TColor Color() const { return FColor; }
-  void SetColor(TColor value);  // clears ParentColor
+  // Virtual: a control with a colour of its own (a check box's fill) answers and is set as that,
+  // whatever the reference it is reached through.
+  virtual TColor Color() const { return FColor; }
+  virtual void SetColor(TColor value);  // clears ParentColor
   bool ParentColor() const { return FParentColor; }
   void SetParentColor(bool value);
   TCursor Cursor() const { return FCursor; }

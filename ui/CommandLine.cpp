@@ -6,6 +6,7 @@
 #include <span>
 
 #include "install/InstallFolder.h"
+#include "ui/Texts.h"
 
 namespace zarvo::ui {
 namespace {
@@ -38,11 +39,12 @@ std::wstring ReadOptions(std::span<const std::wstring> options, TCommandLine& li
     } else if (SameSwitch(option, ForcedSwitch)) {
       line.Forced = true;
     } else if (SameSwitch(option, LogSwitch)) {
-      if (line.LogFile) return L"/log is given twice";
-      if (i + 1 == options.size() || options[i + 1].empty() || IsOption(options[i + 1])) return L"/log needs a file";
+      if (line.LogFile) return std::wstring(LogTexts().LogTwice);
+      if (i + 1 == options.size() || options[i + 1].empty() || IsOption(options[i + 1]))
+        return std::wstring(LogTexts().LogWithoutFile);
       line.LogFile = options[++i];
     } else {
-      return L"unknown option " + option;
+      return Fill(LogTexts().UnknownOption, {option});
     }
   }
   return {};
@@ -58,12 +60,12 @@ TCommandLine ReadCommandLine(const std::vector<std::wstring>& arguments) {
     // Without "/update" every argument is ignored, unless one is an option: whoever wrote it meant
     // an unattended or logged run, and a window would wait for a person who is not there.
     if (std::ranges::any_of(arguments, [](const std::wstring& a) { return IsOption(a); }))
-      line.Error = L"the options follow /update and its folder";
+      line.Error = LogTexts().OptionsWithoutUpdate;
     return line;
   }
   if (arguments.size() < 2) return line;
   if (IsOption(arguments[1])) {
-    line.Error = L"/update needs a folder before the options";
+    line.Error = LogTexts().OptionsBeforeFolder;
     return line;
   }
   line.Folder = arguments[1];
@@ -72,7 +74,7 @@ TCommandLine ReadCommandLine(const std::vector<std::wstring>& arguments) {
   if (!std::ranges::any_of(rest, [](const std::wstring& a) { return IsOption(a); })) return line;
   line.Error = ReadOptions(rest, line);
   if (line.Error.empty() && line.Silent && !install::IsFullPath(line.Folder))
-    line.Error = L"the folder is not a full path: " + line.Folder;
+    line.Error = Fill(LogTexts().NotAFullPath, {line.Folder});
   return line;
 }
 

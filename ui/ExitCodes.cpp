@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include "ui/Texts.h"
+
 namespace zarvo::ui {
 
 using install::TFailureReason;
@@ -29,31 +31,8 @@ TExitCode ExitCodeFor(const install::TInstallResult& result) {
 }
 
 std::wstring_view ExitCodeMeaning(TExitCode code) {
-  switch (code) {
-    case TExitCode::Done:
-      return L"done";
-    case TExitCode::Unexpected:
-      return L"an unexpected error";
-    case TExitCode::BadCommandLine:
-      return L"a bad command line";
-    case TExitCode::SetupRunning:
-      return L"another setup is still running";
-    case TExitCode::FolderRefused:
-      return L"the folder was refused";
-    case TExitCode::PayloadDamaged:
-      return L"the setup's contents are missing or damaged";
-    case TExitCode::NoDiskSpace:
-      return L"not enough disk space";
-    case TExitCode::FileInUse:
-      return L"a file is in use";
-    case TExitCode::RolledBack:
-      return L"the run failed and was rolled back";
-    case TExitCode::LinkNotMade:
-      return L"installed, but a link was not made";
-    case TExitCode::DeletionRefused:
-      return L"installed, but an obsolete file was not deleted";
-  }
-  return L"";
+  const std::size_t index = static_cast<std::size_t>(code);
+  return index < LogTexts().ExitCodes.size() ? LogTexts().ExitCodes[index] : std::wstring_view();
 }
 
 }  // namespace zarvo::ui

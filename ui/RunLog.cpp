@@ -6,6 +6,7 @@
 #include "payload/Manifest.h"
 #include "platform/Text.h"
 #include "ui/ClosingNote.h"
+#include "ui/Texts.h"
 
 namespace zarvo::ui {
 namespace {
@@ -31,6 +32,7 @@ std::wstring LogStamp(const SYSTEMTIME& time) {
 
 std::vector<std::wstring> RunReport(const payload::ManifestLines& lines, const install::TInstallChoices& choices,
                                     const install::TInstallResult& result) {
+  const TLogTexts& texts = LogTexts();
   std::vector<std::wstring> report;
   std::vector<const install::TInstallFailure*> named;
   for (const std::u16string& line : lines) {
@@ -42,28 +44,28 @@ std::vector<std::wstring> RunReport(const payload::ManifestLines& lines, const i
     const install::TInstallFailure* failure = FailureOf(result, deletion ? TKind::Deletion : TKind::File, name);
     if (failure) {
       named.push_back(failure);
-      report.push_back((deletion ? L"not deleted: " : L"not installed: ") + name + L" - " +
-                       FailureDetail(false, *failure));
+      report.push_back(Fill(deletion ? texts.NotDeleted : texts.NotInstalled, {name, FailureDetail(false, *failure)}));
     } else if (!result.Installed) {
-      report.push_back((deletion ? L"not deleted (nothing changed): " : L"not installed (nothing changed): ") + name);
+      report.push_back(Fill(deletion ? texts.NotDeletedNothingChanged : texts.NotInstalledNothingChanged, {name}));
     } else {
-      report.push_back((deletion ? L"deleted what matches: " : L"installed: ") + name);
+      report.push_back(Fill(deletion ? texts.Deleted : texts.Installed, {name}));
     }
   }
   int linksFailed = 0;
   for (const install::TInstallFailure& failure : result.Failures) {
     if (failure.Kind == TKind::Link) {
       ++linksFailed;
-      report.push_back(L"link not made: " + failure.Name + L" - " + FailureDetail(false, failure));
+      report.push_back(Fill(texts.LinkNotMade, {failure.Name, FailureDetail(false, failure)}));
     } else if (std::ranges::find(named, &failure) == named.end()) {
-      report.push_back(L"failed: " + failure.Name + L" - " + FailureDetail(false, failure));
+      report.push_back(Fill(texts.Failed, {failure.Name + L" - " + FailureDetail(false, failure)}));
     }
   }
   const int linksAsked = (choices.Desktop ? 1 : 0) + (choices.StartMenu ? 1 : 0);
   if (!result.Installed)
-    report.push_back(L"nothing was installed and nothing in the folder was changed; no link was made");
+    report.push_back(std::wstring(texts.NothingChanged));
   else
-    report.push_back(L"links made: " + platform::Decimal(linksAsked - linksFailed) + L" of " + platform::Decimal(linksAsked));
+    report.push_back(
+        Fill(texts.LinksMade, {platform::Decimal(linksAsked - linksFailed), platform::Decimal(linksAsked)}));
   return report;
 }
 

@@ -18,7 +18,6 @@
 #include "ui/FolderBrowser.h"
 #include "ui/PaintPacer.h"
 #include "ui/SetupMessages.h"
-#include "ui/SetupState.h"
 #include "ui/Texts.h"
 
 namespace zarvo::ui {
@@ -40,8 +39,8 @@ int CentredStart(int room, int size) {
   return static_cast<int>(std::nearbyint(room / 2.0 - size / 2.0));
 }
 
-TZarSetup::TZarSetup(TComponent* AOwner, TStartup& startup, const TSetupOptions& options)
-    : TForm(AOwner), FStartup(startup), FPayloadModule(options.PayloadModule) {
+TZarSetup::TZarSetup(TComponent* AOwner, TStartup& startup, TSetupState& state, const TSetupOptions& options)
+    : TForm(AOwner), FStartup(startup), FState(state), FPayloadModule(options.PayloadModule) {
   TLayoutBuilder layout(*this, options.PixelsPerInch);
   BuildLayout(layout);
   // The folder box and the progress bar are the system's own, which cannot see the windowless
@@ -53,7 +52,7 @@ TZarSetup::TZarSetup(TComponent* AOwner, TStartup& startup, const TSetupOptions&
 
 TZarSetup::~TZarSetup() {
   if (FLog)
-    FLog->Write(L"setup closed, exit code 0 after " + platform::Decimal(::GetTickCount64() - FStarted) + L" ms");
+    FLog->Write(Fill(LogTexts().WindowClosed, {platform::Decimal(::GetTickCount64() - FStarted)}));
 }
 
 void TZarSetup::FormCreate(TObject*) {
@@ -62,19 +61,18 @@ void TZarSetup::FormCreate(TObject*) {
   // Nothing is changed or created for a command line that cannot be run; Halt unwinds to
   // TApplication::Execute, which destroys the form again.
   if (!commandLine.Error.empty()) {
-    Application().MessageBox(L"The command line cannot be run: " + commandLine.Error + L".\n\n" +
-                                 std::wstring(CommandLineUsage),
+    Application().MessageBox(Fill(LogTexts().BadCommandLine, {commandLine.Error, CommandLineUsage}),
                              Application().Title(), MB_OK | MB_ICONERROR);
     Application().Halt(static_cast<int>(TExitCode::BadCommandLine));
   }
   if (commandLine.LogFile) {
     FLog = TRunLog::Open(*commandLine.LogFile);
     if (!FLog) {
-      Application().MessageBox(L"The log file cannot be written: " + *commandLine.LogFile, Application().Title(),
+      Application().MessageBox(Fill(LogTexts().LogNotWritable, {*commandLine.LogFile}), Application().Title(),
                                MB_OK | MB_ICONERROR);
       Application().Halt(static_cast<int>(TExitCode::BadCommandLine));
     }
-    FLog->Write(L"setup started with its window: " + ArgumentsText(arguments));
+    FLog->Write(Fill(LogTexts().StartedWithWindow, {ArgumentsText(arguments)}));
   }
   if (commandLine.UpdateMode && !commandLine.Folder.empty()) Edit1->SetText(commandLine.Folder);
   // The boxes start as designed unless the command line says otherwise.
@@ -85,15 +83,15 @@ void TZarSetup::FormCreate(TObject*) {
   // Another setup holds the lock and has come to the front: this one ends, with no window and
   // exit code 0.
   if (!FStartup.TakeLock(commandLine.UpdateMode)) {
-    if (FLog) FLog->Write(L"another setup is running and was asked to come to the front");
+    if (FLog) FLog->Write(std::wstring(LogTexts().HandedOver));
     Application().Halt(0);
   }
 
   FStartup.SetThreadLocale();
-  OemCodePage = FStartup.ReadOemCodePage();
-  cbLang->SetItemIndex(OemCodePage == RussianOemCodePage ? RussianItem : EnglishItem);
+  FState.OemCodePage = FStartup.ReadOemCodePage();
+  cbLang->SetItemIndex(FState.OemCodePage == RussianOemCodePage ? RussianItem : EnglishItem);
   cbLangChange(nullptr);
-  SiteUrl = std::wstring(L"https://") + ZARVO_SITE_HOST + L"/desktop/";
+  FState.SiteUrl = std::wstring(L"https://") + ZARVO_SITE_HOST + L"/desktop/";
   SetVisible(false);
 }
 
@@ -123,8 +121,8 @@ void TZarSetup::OpenPayload() {
 }
 
 void TZarSetup::cbLangChange(TObject*) {
-  IsRussian = cbLang->ItemIndex() == RussianItem;
-  const TSetupTexts& texts = SetupTexts(IsRussian);
+  FState.IsRussian = cbLang->ItemIndex() == RussianItem;
+  const TSetupTexts& texts = SetupTexts(FState.IsRussian);
   SB1->SetCaption(texts.InstallButton);
   SB2->SetHint(texts.SelectFolder);
   Label3->SetCaption(texts.InstallFolder);
@@ -142,7 +140,7 @@ void TZarSetup::SpeedButton1Click(TObject*) {
   if (chosen) Edit1->SetText(FolderBoxText(*chosen));
 }
 
-void TZarSetup::Link1Click(TObject*) { controls::ShellOpen(SiteUrl); }
+void TZarSetup::Link1Click(TObject*) { controls::ShellOpen(FState.SiteUrl); }
 
 void TZarSetup::Activ(TMessage& Msg) {
   Application().Restore();
@@ -151,7 +149,7 @@ void TZarSetup::Activ(TMessage& Msg) {
 }
 
 void TZarSetup::SB1Click(TObject*) {
-  if (Installed) {
+  if (FState.Installed) {
     Close();
     return;
   }
@@ -161,20 +159,20 @@ void TZarSetup::SB1Click(TObject*) {
 void TZarSetup::DoCopy() {
   // Without its contents the setup could only make links to a program it never installed.
   if (!FPayload.Opened) {
-    const std::wstring text = std::wstring(SetupTexts(IsRussian).DamagedSetup) +
+    const std::wstring text = std::wstring(SetupTexts(FState.IsRussian).DamagedSetup) +
                               (FPayloadFailure.empty() ? L"" : L"\n\n" + FPayloadFailure);
     Application().MessageBox(text, Application().Title(), MB_OK | MB_ICONERROR);
     return;
   }
   const std::wstring folder = Edit1->Text();
   if (!install::PrepareInstallFolder(folder)) {
-    if (FLog) FLog->Write(L"the folder was refused: " + folder);
+    if (FLog) FLog->Write(Fill(LogTexts().FolderRefused, {folder}));
     Application().MessageBox(std::wstring(WrongFolderMessage), Application().Title(), MB_OK);
     Edit1->SetFocus();
     return;
   }
   // The language is fixed from here on: the list goes with the options.
-  const bool russian = IsRussian;
+  const bool russian = FState.IsRussian;
   SB1->SetEnabled(false);
   GP->Hide();
   cbLang->Hide();
@@ -212,7 +210,7 @@ void TZarSetup::DoCopy() {
     PB->SetMax(count - 1);
   };
   install::TInstallRun run(FPayload, FInstallDir);
-  const install::TInstallChoices choices{.Edition = Edition, .Forced = cbForce->Checked(),
+  const install::TInstallChoices choices{.Edition = FState.Edition, .Forced = cbForce->Checked(),
                                          .Desktop = cbDesktop->Checked(), .StartMenu = cbStart->Checked()};
   FResult = run.Run(choices, observer, selected);
   if (!lastFile.empty()) Label1->SetCaption(lastFile);
@@ -228,7 +226,7 @@ void TZarSetup::DoCopy() {
   FNote->Font().SetSize(10);
   FNote->SetText(ClosingNote(russian, FResult));
   if (FLog) {
-    FLog->Write(L"folder: " + FInstallDir);
+    FLog->Write(Fill(LogTexts().Folder, {FInstallDir}));
     FLog->Write(RunReport(FPayload.FileList, choices, FResult));
     FLog->Flush();
   }
@@ -240,8 +238,8 @@ void TZarSetup::DoCopy() {
   GP->Show();
   // The note is what a screen reader should read now, not the group around it.
   FNote->NotifyAccessibleEvent(EVENT_OBJECT_SHOW);
-  Installed = true;
-  SB1->SetCaption(russian ? L"Закрыть" : L"Close");
+  FState.Installed = true;
+  SB1->SetCaption(std::wstring(SetupTexts(russian).CloseButton));
   SB1->SetEnabled(true);
 }
 

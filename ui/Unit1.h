@@ -18,6 +18,7 @@
 #include "toolkit/Panel.h"
 #include "toolkit/ProgressBar.h"
 #include "ui/RunLog.h"
+#include "ui/SetupState.h"
 #include "ui/Startup.h"
 
 namespace zarvo::ui {
@@ -30,8 +31,8 @@ struct TSetupOptions {
 class TZarSetup : public toolkit::TForm {
 public:
   // Builds the window from its description (ZarSetup.layout); CreateForm then runs FormCreate,
-  // which takes the lock through `startup` (or ends the program there).
-  TZarSetup(toolkit::TComponent* AOwner, TStartup& startup, const TSetupOptions& options = {});
+  // which takes the lock through `startup` (or ends the program there). `state` outlives the window.
+  TZarSetup(toolkit::TComponent* AOwner, TStartup& startup, TSetupState& state, const TSetupOptions& options = {});
   ~TZarSetup() override;
   std::wstring_view ClassName() const override { return L"TZarSetup"; }
 
@@ -83,6 +84,7 @@ public:
   const std::wstring& InstallDir() const { return FInstallDir; }
   // What the run did: whether it landed, and what it could not do, in manifest order, links last.
   const install::TInstallResult& Result() const { return FResult; }
+  const TSetupState& State() const { return FState; }
   // The closing note, once the run has made it.
   toolkit::TMemo* Note() const { return FNote; }
 
@@ -91,6 +93,7 @@ private:
   void BuildLayout(toolkit::TLayoutBuilder& Layout);
 
   TStartup& FStartup;
+  TSetupState& FState;
   HMODULE FPayloadModule;
   install::TPayload FPayload;
   bool FPayloadTried = false;

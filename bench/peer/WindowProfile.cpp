@@ -82,9 +82,11 @@ int wmain(int argc, wchar_t** argv) {
   toolkit::TApplication& application = toolkit::Application();
   application.Initialize();
   application.SetTitle(L"Zarvo LITE");
-  ui::Edition = u'F';
+  ui::TSetupState state;
+  state.Edition = u'F';
   TProfileStartup startup;
-  ui::TZarSetup& form = *application.CreateForm<ui::TZarSetup>(startup, ui::TSetupOptions{.PayloadModule = module.get()});
+  ui::TZarSetup& form =
+      *application.CreateForm<ui::TZarSetup>(startup, state, ui::TSetupOptions{.PayloadModule = module.get()});
   form.Show();
   Pump(300);
   if (!form.Payload().Opened) return std::fprintf(stderr, "the payload did not open\n"), 1;
@@ -164,7 +166,7 @@ int wmain(int argc, wchar_t** argv) {
                     Pump(50);
                     fresh();
                     form.Edit1->SetText(folder);
-                    ui::Installed = false;
+                    state.Installed = false;
                     const Clock::time_point start = Clock::now();
                     form.SB1Click(form.SB1);
                     return MillisecondsSince(start);

@@ -322,6 +322,20 @@ TEST_F(CheckBoxTest, ParentColorDoesNotReplaceTheFill) {
   EXPECT_EQ(At(picture, 150, 1), ColorToRGB(clBtnFace));
 }
 
+TEST_F(CheckBoxTest, TheFillIsSetAndReadAsTheControlsColourThroughAnyReference) {
+  TPeekBox* box = NewBox(Host.get(), 0, 0, 200, 23, L"Fill");
+  TControl& control = *box;
+  control.SetColor(clYellow);
+  EXPECT_EQ(box->Color(), clYellow);
+  EXPECT_EQ(control.Color(), clYellow);
+  TBitmap picture;
+  Capture(*box, picture);
+  EXPECT_EQ(At(picture, 150, 1), ColorToRGB(clYellow));
+  // The parent's colour reaches neither, whichever reference asks.
+  box->SetParentColor(true);
+  EXPECT_EQ(control.Color(), clYellow);
+}
+
 TEST_F(CheckBoxTest, RoundTurnsTheGlyphAndGlyphCanChangeItBack) {
   TPeekBox* box = NewBox(Host.get(), 0, 0, 200, 23, L"Radio");
   box->SetRound(true);

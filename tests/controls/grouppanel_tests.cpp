@@ -107,17 +107,22 @@ TEST_F(GroupPanelTest, WritingTheSameValueWalksAgain) {
   EXPECT_EQ(Outer->Calls, 2);
 }
 
-TEST_F(GroupPanelTest, PlainSetterChangesOnlyThePanel) {
+TEST_F(GroupPanelTest, ThroughAPlainControlReferenceItStillCascades) {
   static_cast<TControl*>(GP)->SetEnabled(false);
+  EXPECT_FALSE(GP->Enabled());
+  for (TControl* control : std::initializer_list<TControl*>{Outer, Inner, Combo, Box, Text, Button, Combo2})
+    EXPECT_FALSE(control->Enabled());
+  EXPECT_EQ(Combo->Font().Color(), clGrayText);
+  EXPECT_EQ(Outer->Calls, 1);
+}
+
+TEST_F(GroupPanelTest, TheOwnSetterChangesOnlyThePanel) {
+  GP->SetOwnEnabled(false);
   EXPECT_FALSE(GP->Enabled());
   for (TControl* control : std::initializer_list<TControl*>{Outer, Inner, Combo, Box, Text, Button, Combo2})
     EXPECT_TRUE(control->Enabled());
   EXPECT_EQ(Combo->Font().Color(), clRed);
   EXPECT_EQ(Outer->Calls, 0);
-  // So does the panel's own writer told not to walk.
-  GP->SetEnabled(true, false);
-  EXPECT_TRUE(GP->Enabled());
-  EXPECT_EQ(Combo->Font().Color(), clRed);
 }
 
 TEST_F(GroupPanelTest, NestedGroupPanelCascadesOnlyBelowItself) {

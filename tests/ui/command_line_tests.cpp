@@ -13,6 +13,7 @@
 #include "ui/CommandLine.h"
 #include "ui/ExitCodes.h"
 #include "ui/RunLog.h"
+#include "ui/Texts.h"
 
 namespace zarvo::ui {
 namespace {
@@ -247,6 +248,21 @@ TEST(RunLog, AFileThatCannotBeMadeGivesNoLog) {
   testing::TemporaryFolder folder;
   EXPECT_FALSE(TRunLog::Open((folder.Path() / L"missing" / L"log.txt").wstring()).has_value());
   EXPECT_FALSE(TRunLog::Open(folder.Path().wstring()).has_value()) << "a folder is no log";
+}
+
+TEST(Texts, FillPutsEachNumberedArgumentInItsPlaceAndLeavesOtherPercentsAlone) {
+  EXPECT_EQ(Fill(L"links made: %1 of %2", {L"1", L"2"}), L"links made: 1 of 2");
+  EXPECT_EQ(Fill(L"%2, then %1", {L"a", L"b"}), L"b, then a");
+  EXPECT_EQ(Fill(L"100% sure, %3 missing, %", {L"a"}), L"100% sure, %3 missing, %");
+}
+
+TEST(Texts, EveryFailureReasonHasItsWordsInBothLanguages) {
+  for (std::size_t i = 0; i < FailureReasonCount; ++i) {
+    EXPECT_FALSE(EnglishTexts().Reasons[i].empty()) << i;
+    EXPECT_FALSE(RussianTexts().Reasons[i].empty()) << i;
+  }
+  EXPECT_EQ(LogTexts().ExitCodes.size(), static_cast<std::size_t>(TExitCode::DeletionRefused) + 1);
+  for (std::wstring_view meaning : LogTexts().ExitCodes) EXPECT_FALSE(meaning.empty());
 }
 
 }  // namespace

@@ -39,33 +39,6 @@ using zarvo::testing::TShellFoldersHere;
 using zarvo::testing::TemporaryFolder;
 using zarvo::testing::Write;
 
-// The process-wide values (SetupState.h) as a test starts with them: the edition it names (F
-// unless it says), nothing installed. All of them are put back as they were when it ends.
-class TSetupStateScope {
-public:
-  explicit TSetupStateScope(char16_t edition = u'F')
-      : FEdition(Edition), FOemCodePage(OemCodePage), FSiteUrl(SiteUrl), FIsRussian(IsRussian), FInstalled(Installed) {
-    Edition = edition;
-    Installed = false;
-  }
-  ~TSetupStateScope() {
-    Edition = FEdition;
-    OemCodePage = FOemCodePage;
-    SiteUrl = FSiteUrl;
-    IsRussian = FIsRussian;
-    Installed = FInstalled;
-  }
-  TSetupStateScope(const TSetupStateScope&) = delete;
-  TSetupStateScope& operator=(const TSetupStateScope&) = delete;
-
-private:
-  char16_t FEdition;
-  std::uint16_t FOemCodePage;
-  std::wstring FSiteUrl;
-  bool FIsRussian;
-  bool FInstalled;
-};
-
 // The start-up as a test sets it up; it records what the window asked of it, in order.
 class TFakeStartup : public TStartup {
 public:
@@ -74,6 +47,8 @@ public:
   bool HandOver = false;  // the lock is held elsewhere: end the program
   std::vector<std::string> Calls;
   bool UpdateMode = false;
+  // The state the program would hand the window with its start-up; each test has its own.
+  TSetupState State;
 
   std::vector<std::wstring> Arguments() const override { return Args; }
   bool TakeLock(bool updateMode) override {
@@ -90,7 +65,7 @@ public:
 
 std::unique_ptr<TZarSetup> NewSetup(TFakeStartup& startup, TSetupOptions options = {}) {
   Application().Initialize();
-  return NewForm<TZarSetup>(startup, options);
+  return NewForm<TZarSetup>(startup, startup.State, options);
 }
 
 // ---- creation and start-up
@@ -165,7 +140,7 @@ TEST(Creation, ABadCommandLineSaysWhyAndEndsWithCodeTwoBeforeTheLock) {
     messages.push_back(text);
     return IDOK;
   };
-  const int code = Application().Execute([&] { Application().CreateForm<TZarSetup>(startup); });
+  const int code = Application().Execute([&] { Application().CreateForm<TZarSetup>(startup, startup.State); });
   Application().OnMessageBox = nullptr;
   EXPECT_EQ(code, 2);
   ASSERT_EQ(messages.size(), 1u);
@@ -181,7 +156,7 @@ TEST(Creation, TakesTheLockBeforeTheLocaleAndTheCodePageAndEndsHiddenWithoutAWin
   EXPECT_EQ(startup.Calls, (std::vector<std::string>{"TakeLock", "SetThreadLocale", "ReadOemCodePage"}));
   EXPECT_FALSE(form->HandleAllocated());
   EXPECT_FALSE(form->Visible());
-  EXPECT_EQ(SiteUrl, L"https://www.zarvo.example/desktop/");
+  EXPECT_EQ(form->State().SiteUrl, L"https://www.zarvo.example/desktop/");
 }
 
 struct CodePageCase {
@@ -196,9 +171,9 @@ TEST_P(CodePageChoosesLanguage, RussianOnlyFor866) {
   TFakeStartup startup;
   startup.CodePage = GetParam().CodePage;
   auto form = NewSetup(startup);
-  EXPECT_EQ(OemCodePage, GetParam().CodePage);
+  EXPECT_EQ(form->State().OemCodePage, GetParam().CodePage);
   EXPECT_EQ(form->cbLang->ItemIndex(), GetParam().Item);
-  EXPECT_EQ(IsRussian, GetParam().Russian);
+  EXPECT_EQ(form->State().IsRussian, GetParam().Russian);
   EXPECT_EQ(form->SB1->Caption(), GetParam().Russian ? L"Установить >>" : L"Install >>");
 }
 
@@ -212,7 +187,7 @@ TEST(Creation, AHandOverEndsTheProgramWithCodeZeroBeforeAnyWindowAndDestroysTheF
   TFakeStartup startup;
   startup.HandOver = true;
   int components = Application().ComponentCount();
-  int code = Application().Execute([&] { Application().CreateForm<TZarSetup>(startup); });
+  int code = Application().Execute([&] { Application().CreateForm<TZarSetup>(startup, startup.State); });
   EXPECT_EQ(code, 0);
   EXPECT_EQ(Application().MainForm(), nullptr);
   EXPECT_EQ(Application().ComponentCount(), components);
@@ -280,13 +255,13 @@ TEST(Language, SwitchingChangesEveryTextAndBackRestoresThemExactly) {
 
   form->cbLang->SetItemIndex(1);
   form->cbLangChange(form->cbLang);
-  EXPECT_TRUE(IsRussian);
+  EXPECT_TRUE(form->State().IsRussian);
   ExpectTexts(*form, true);
   EXPECT_EQ(UntouchedOf(*form), before);
 
   form->cbLang->SetItemIndex(0);
   form->cbLangChange(form->cbLang);
-  EXPECT_FALSE(IsRussian);
+  EXPECT_FALSE(form->State().IsRussian);
   ExpectTexts(*form, false);
   EXPECT_EQ(UntouchedOf(*form), before);
 }
@@ -299,7 +274,7 @@ TEST(Language, CallingAgainWithTheSameSelectionChangesNothingAndNoSelectionMeans
   ExpectTexts(*form, true);
   form->cbLang->SetItemIndex(-1);
   form->cbLangChange(nullptr);
-  EXPECT_FALSE(IsRussian);
+  EXPECT_FALSE(form->State().IsRussian);
   ExpectTexts(*form, false);
 }
 
@@ -458,7 +433,6 @@ class BrokenPayload : public ::testing::TestWithParam<BrokenPayloadCase> {};
 
 TEST_P(BrokenPayload, TheOpeningFailsWithItsReasonAndTheMainButtonInstallsNothing) {
   const BrokenPayloadCase& c = GetParam();
-  TSetupStateScope state;
   TPayloadModule module(c.HasResource ? &c.Archive : nullptr);
   TFakeStartup startup;
   auto form = NewSetup(startup, {.PayloadModule = module.Module()});
@@ -488,7 +462,7 @@ TEST_P(BrokenPayload, TheOpeningFailsWithItsReasonAndTheMainButtonInstallsNothin
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0].find(L"This setup program is damaged"), 0u);
   EXPECT_FALSE(fs::exists(folder));
-  EXPECT_FALSE(Installed);
+  EXPECT_FALSE(form->State().Installed);
 }
 
 Bytes WithList(std::string_view manifest) {
@@ -582,7 +556,6 @@ class FolderTest : public ::testing::TestWithParam<FolderCase> {};
 
 TEST_P(FolderTest, AWrongFolderIsReportedInBothLanguagesAlikeAndAGoodOneIsInstalledInto) {
   const FolderCase& c = GetParam();
-  TSetupStateScope state;
   TemporaryFolder temp;
   std::ofstream(temp.Path() / L"file.txt") << "x";
   TFakeStartup startup;
@@ -601,7 +574,7 @@ TEST_P(FolderTest, AWrongFolderIsReportedInBothLanguagesAlikeAndAGoodOneIsInstal
   };
   form->SB1Click(form->SB1);
   Application().OnMessageBox = nullptr;
-  const bool installed = Installed;
+  const bool installed = form->State().Installed;
   if (c.Passes) {
     EXPECT_TRUE(boxes.empty());
     EXPECT_TRUE(installed);
@@ -668,7 +641,6 @@ class InstallRun : public ::testing::TestWithParam<bool> {};
 
 TEST_P(InstallRun, InstallsTheEditionsFilesMakesBothLinksAndEndsWithTheNoteAndClose) {
   const bool russian = GetParam();
-  TSetupStateScope state;
   TemporaryFolder temp;
   TShellFoldersHere shell(temp.Path());
   const fs::path folder = temp.Path() / L"Zarvo";
@@ -679,7 +651,7 @@ TEST_P(InstallRun, InstallsTheEditionsFilesMakesBothLinksAndEndsWithTheNoteAndCl
   form->FormActivate(form.get());
   form->Edit1->SetText(folder.wstring());  // no trailing backslash: the run adds it
   form->SB1Click(form->SB1);
-  const bool installed = Installed;
+  const bool installed = form->State().Installed;
 
   EXPECT_TRUE(installed);
   EXPECT_EQ(form->InstallDir(), folder.wstring() + L"\\");
@@ -717,7 +689,6 @@ TEST_P(InstallRun, InstallsTheEditionsFilesMakesBothLinksAndEndsWithTheNoteAndCl
 INSTANTIATE_TEST_SUITE_P(Languages, InstallRun, ::testing::Values(false, true));
 
 TEST(InstallRunFailures, AreListedInTheNoteInTheLanguageAndNothingIsChanged) {
-  TSetupStateScope state;
   TemporaryFolder temp;
   TShellFoldersHere shell(temp.Path());
   Bytes archive = ArchiveBuilder()
@@ -741,7 +712,7 @@ TEST(InstallRunFailures, AreListedInTheNoteInTheLanguageAndNothingIsChanged) {
   form->FormActivate(form.get());
   form->Edit1->SetText(folder.wstring() + L"\\");
   form->SB1Click(form->SB1);
-  const bool installed = Installed;
+  const bool installed = form->State().Installed;
 
   // The window's run has ended; the product's did not land.
   EXPECT_TRUE(installed);
@@ -762,7 +733,6 @@ TEST(InstallRunFailures, AreListedInTheNoteInTheLanguageAndNothingIsChanged) {
 }
 
 TEST(InstallRunFailures, ALinkThatCannotBeMadeIsListedAfterTheProductLanded) {
-  TSetupStateScope state;
   TemporaryFolder temp;
   TShellFoldersHere shell(temp.Path());
   shell.SetNumber(L"Desktop", 3);  // not text: that link fails, the other is made
@@ -784,10 +754,10 @@ TEST(InstallRunFailures, ALinkThatCannotBeMadeIsListedAfterTheProductLanded) {
 
 TEST(InstallRunEditions, OnlyFAndPMakeLinksAndAnEmptySelectionStillFinishes) {
   for (char16_t edition : {u'P', u'X'}) {
-    TSetupStateScope state(edition);
     TemporaryFolder temp;
     TShellFoldersHere shell(temp.Path());
     TFakeStartup startup;
+    startup.State.Edition = edition;
     auto form = NewSetup(startup);
     form->FormActivate(form.get());
     form->Edit1->SetText((temp.Path() / L"Zarvo").wstring());
@@ -808,11 +778,10 @@ TEST(InstallRunEditions, OnlyFAndPMakeLinksAndAnEmptySelectionStillFinishes) {
 }
 
 TEST(MainButton, AfterTheRunItClosesTheWindowInsteadOfInstalling) {
-  TSetupStateScope state;
   TFakeStartup startup;
   auto form = NewSetup(startup);
   Application().SetMainForm(form.get());
-  Installed = true;
+  startup.State.Installed = true;
   std::vector<std::wstring> boxes;
   Application().OnMessageBox = [&](const std::wstring& text, const std::wstring&, UINT) {
     boxes.push_back(text);
@@ -834,7 +803,7 @@ protected:
     Application().Initialize();
     Application().SetTitle(L"Zarvo LITE");
     FStartup = std::make_unique<TFakeStartup>();
-    FForm = NewForm<TZarSetup>(*FStartup, TSetupOptions{});
+    FForm = NewForm<TZarSetup>(*FStartup, FStartup->State, TSetupOptions{});
     Application().SetMainForm(FForm.get());
     Application().OnException = [](const std::wstring& text) { Errors().push_back(text); };
     FForm->Show();
@@ -1118,7 +1087,7 @@ TEST_F(ShownSetup, DefaultActionsTickTheForcedBoxAndPressTheInstallButton) {
   ASSERT_TRUE(PumpUntil([&] { return !folder.Boxes.empty(); }));
   EXPECT_EQ(folder.Boxes, std::vector<std::wstring>{L"Не правильно имя папки!"});
   EXPECT_EQ(FocusedName(), L"Edit1");
-  EXPECT_FALSE(Installed);
+  EXPECT_FALSE(FForm->State().Installed);
 }
 
 TEST_F(ShownSetup, TickingSwitchingLanguageAndMovingTheFocusAreAnnounced) {
@@ -1176,7 +1145,7 @@ TEST(ShownBrokenSetup, TheOpeningErrorIsReportedOnceAndTheWindowStaysUsable) {
   TPayloadModule module(&archive);
   Application().Initialize();
   TFakeStartup startup;
-  auto form = NewForm<TZarSetup>(startup, TSetupOptions{.PayloadModule = module.Module()});
+  auto form = NewForm<TZarSetup>(startup, startup.State, TSetupOptions{.PayloadModule = module.Module()});
   Application().SetMainForm(form.get());
   std::vector<std::wstring> errors;
   Application().OnException = [&](const std::wstring& text) { errors.push_back(text); };
@@ -1197,7 +1166,7 @@ TEST(ShownBrokenSetup, TheOpeningErrorIsReportedOnceAndTheWindowStaysUsable) {
   form->cbLang->SetFocus();
   ::PostMessageW(form->cbLang->Handle(), WM_KEYDOWN, VK_DOWN, 1);
   PumpFor(100);
-  EXPECT_TRUE(IsRussian);
+  EXPECT_TRUE(form->State().IsRussian);
   EXPECT_EQ(form->cbDesktop->Caption(), L"Создать иконку на рабочем столе");
   ::PostMessageW(::GetFocus(), WM_KEYDOWN, VK_RETURN, 1);
   PumpFor(100);
@@ -1220,7 +1189,7 @@ class ShownRun : public ::testing::Test {
 protected:
   void SetUp() override {
     Application().Initialize();
-    form = NewForm<TZarSetup>(startup, TSetupOptions{});
+    form = NewForm<TZarSetup>(startup, startup.State, TSetupOptions{});
     Application().SetMainForm(form.get());
     form->Show();
     ASSERT_TRUE(PumpUntil([&] { return form->Payload().Opened; }));
@@ -1228,7 +1197,6 @@ protected:
   }
   void TearDown() override { Application().SetMainForm(nullptr); }
 
-  TSetupStateScope state;
   TemporaryFolder temp;
   TShellFoldersHere shell{temp.Path()};
   TFakeStartup startup;
@@ -1278,7 +1246,7 @@ TEST_F(ShownRun, ClosingTheWindowDuringTheRunLetsTheRunFinishFirst) {
   // The close arrives with the first file's pending messages.
   ::PostMessageW(form->Handle(), WM_CLOSE, 0, 0);
   form->SB1Click(form->SB1);
-  const bool installed = Installed;
+  const bool installed = form->State().Installed;
   EXPECT_TRUE(Application().Terminated());
   EXPECT_TRUE(installed);
   EXPECT_TRUE(fs::exists(temp.Path() / L"Zarvo" / L"bin" / L"lite.dll"));
