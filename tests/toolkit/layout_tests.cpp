@@ -1,6 +1,7 @@
-// Building a form from its compiled description (SetupLayout.layout and others, compiled at
-// build time): creation, properties, docking and scaling from the 120 pixels-per-inch design to
-// the screen, and the order of properties and Loaded.
+// Building a form from its compiled description (the setup window's, made at build time from
+// ui/ZarSetup.layout with toolkit classes standing in for the program's controls, and others):
+// creation, properties, docking and scaling from the 120 pixels-per-inch design to the screen, and
+// the order of properties and Loaded.
 #include <gtest/gtest.h>
 
 #include <string>
