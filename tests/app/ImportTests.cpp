@@ -1,5 +1,5 @@
-// The built Windows programs import only DLLs that Windows always takes from its own folder
-// (the known DLLs), so none can be planted beside the setup. Both builds must be there.
+// The Windows programs this build made import only DLLs that Windows always takes from its own
+// folder (the known DLLs), so none can be planted beside the setup.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "tests/app/PeImports.h"
+#include "tests/support/DataFileModule.h"
 
 namespace zarvo::testing {
 namespace {
@@ -41,19 +42,18 @@ std::vector<std::uint8_t> ReadBytes(const fs::path& path) {
 
 struct Program {
   const char* name;
-  const char* path;
+  std::wstring path;
   std::uint16_t machine;
   std::vector<std::string> mustImport;  // so that a reader that finds nothing cannot pass
 };
 
-void PrintTo(const Program& p, std::ostream* out) { *out << p.name << " " << p.path; }
+void PrintTo(const Program& p, std::ostream* out) { *out << p.name << " " << fs::path(p.path).string(); }
 
 class ImportTest : public ::testing::TestWithParam<Program> {};
 
 TEST_P(ImportTest, ImportsOnlyKnownDlls) {
   const Program& program = GetParam();
-  ASSERT_TRUE(fs::exists(program.path))
-      << program.path << " is missing: build the win32 and win64 presets before these tests";
+  ASSERT_TRUE(fs::exists(program.path)) << fs::path(program.path).string() << " is missing";
   const PeImports imports = ReadPeImports(ReadBytes(program.path));
   EXPECT_EQ(imports.machine, program.machine);
 
@@ -71,15 +71,15 @@ TEST_P(ImportTest, ImportsOnlyKnownDlls) {
 
 constexpr std::uint16_t kI386 = 0x14C;
 constexpr std::uint16_t kAmd64 = 0x8664;
+// The machine this build's programs are made for.
+constexpr std::uint16_t kThisBuild = sizeof(void*) == 8 ? kAmd64 : kI386;
 
 INSTANTIATE_TEST_SUITE_P(
     Builds, ImportTest,
     ::testing::Values(
-        Program{"Setup32", ZARVO_WIN32_SETUP, kI386, {"kernel32.dll", "user32.dll"}},
-        Program{"Setup64", ZARVO_WIN64_SETUP, kAmd64, {"kernel32.dll", "user32.dll"}},
+        Program{"Setup", WindowsPath(ZARVO_SETUP_EXE), kThisBuild, {"kernel32.dll", "user32.dll"}},
         // Everything the widget toolkit and the program's controls link.
-        Program{"Controls32", ZARVO_WIN32_CONTROLS_SAMPLE, kI386, {"gdi32.dll", "ole32.dll"}},
-        Program{"Controls64", ZARVO_WIN64_CONTROLS_SAMPLE, kAmd64, {"gdi32.dll", "ole32.dll"}}),
+        Program{"Controls", WindowsPath(ZARVO_CONTROLS_SAMPLE), kThisBuild, {"gdi32.dll", "ole32.dll"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 constexpr std::uint16_t kLargeAddressAware = 0x0020;  // IMAGE_FILE_LARGE_ADDRESS_AWARE
@@ -88,15 +88,16 @@ constexpr std::uint16_t kLargeAddressAware = 0x0020;  // IMAGE_FILE_LARGE_ADDRES
 // mapped payload beside the buffers. A 64-bit program has it by default.
 TEST_P(ImportTest, IsLargeAddressAware) {
   const Program& program = GetParam();
-  ASSERT_TRUE(fs::exists(program.path)) << program.path << " is missing";
+  ASSERT_TRUE(fs::exists(program.path)) << fs::path(program.path).string() << " is missing";
   const PeImports image = ReadPeImports(ReadBytes(program.path));
   EXPECT_EQ(image.characteristics & kLargeAddressAware, kLargeAddressAware)
       << program.name << " characteristics 0x" << std::hex << image.characteristics;
 }
 
 TEST(PeImportsTest, ACutFileIsRefusedNotReadShort) {
-  ASSERT_TRUE(fs::exists(ZARVO_WIN64_SETUP)) << ZARVO_WIN64_SETUP << " is missing";
-  const std::vector<std::uint8_t> bytes = ReadBytes(ZARVO_WIN64_SETUP);
+  const fs::path setup = WindowsPath(ZARVO_SETUP_EXE);
+  ASSERT_TRUE(fs::exists(setup)) << setup.string() << " is missing";
+  const std::vector<std::uint8_t> bytes = ReadBytes(setup);
   const std::vector<std::size_t> lengths = {0, 0x40, 0x100, 0x400};
   for (const std::size_t length : lengths) {
     const std::vector<std::uint8_t> cut(bytes.begin(),

@@ -1,4 +1,5 @@
-// What Windows reads from the built setup programs, 32- and 64-bit: the application manifest as
+// What Windows reads from the setup program this build made (32- or 64-bit, each build's suite its
+// own): the application manifest as
 // the system's activation context sees it, the version resource as Explorer reads it, and the
 // program's icon as its first icon group.
 #include <gtest/gtest.h>
@@ -350,8 +351,7 @@ TEST_P(SetupProgramTest, FirstIconGroupIsTheProgramIconWithItsThreeImages) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Builds, SetupProgramTest,
-                         ::testing::Values(Setup{"win32", ZARVO_WIN32_SETUP},
-                                           Setup{"win64", ZARVO_WIN64_SETUP}),
+                         ::testing::Values(Setup{sizeof(void*) == 8 ? "win64" : "win32", ZARVO_SETUP_EXE}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
