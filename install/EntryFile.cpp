@@ -52,14 +52,14 @@ TEntryFileResult Fill(HANDLE file, payload::ArchiveStream& stream, const payload
 }  // namespace
 
 TEntryFileResult WriteEntryFile(const std::wstring& path, payload::ArchiveStream& stream,
-                                const payload::TFileItem& item, platform::UniqueFile& file) {
+                                const payload::TFileItem& item, platform::UniqueFile& file, const TFileSystem& files) {
   file.reset(::CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, FILE_SHARE_DELETE, nullptr, CREATE_NEW,
                            FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file) return {TOutcome::NotCreated, ::GetLastError()};
   const TEntryFileResult result = Fill(file.get(), stream, item);
   if (result.Outcome != TOutcome::Written) {
     file.reset();
-    ::DeleteFileW(path.c_str());
+    files.RemoveFile(path);
   }
   return result;
 }

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "install/FileSystem.h"
 #include "payload/Archive.h"
 #include "platform/Handles.h"
 
@@ -26,8 +27,8 @@ struct TEntryFileResult {
 // by piece. Every piece must be written whole and the file must then be exactly the entry's size.
 // A written file is handed over open in `file`, with delete access so that it can be renamed
 // through it and shared only for renaming, so that it can take its name while no one else can take
-// it; on any failure after it was made it is removed again.
+// it; on any failure after it was made it is removed again (through `files`).
 TEntryFileResult WriteEntryFile(const std::wstring& path, payload::ArchiveStream& stream,
-                                const payload::TFileItem& item, platform::UniqueFile& file);
+                                const payload::TFileItem& item, platform::UniqueFile& file, const TFileSystem& files);
 
 }  // namespace zarvo::install

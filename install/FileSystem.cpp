@@ -20,6 +20,10 @@ std::vector<TFileSystem::TEntry> TFileSystem::Find(const std::wstring& pattern) 
   return entries;
 }
 
+bool TFileSystem::MakeFolder(const std::wstring& path, SECURITY_ATTRIBUTES* security) const {
+  return ::CreateDirectoryW(path.c_str(), security) != FALSE;
+}
+
 DWORD TFileSystem::Attributes(const std::wstring& path) const { return ::GetFileAttributesW(path.c_str()); }
 
 bool TFileSystem::SetAttributes(const std::wstring& path, DWORD attributes) const {

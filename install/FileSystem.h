@@ -14,7 +14,9 @@
 
 namespace zarvo::install {
 
-// The calls themselves are the system's; a test derives and replaces some.
+// The calls themselves are the system's; a test derives and replaces some. Every call the install
+// layer makes by a file's name goes through here; a call that fails leaves the system's error as
+// the last error, as the system's own does.
 class TFileSystem {
 public:
   struct TEntry {
@@ -27,6 +29,9 @@ public:
   // What `pattern` (a folder and a last part that may hold "*" and "?") matches, without "." and
   // "..", in the order the system gives; nothing when the folder is missing.
   virtual std::vector<TEntry> Find(const std::wstring& pattern) const;
+  // Makes the one folder `path` with `security` (nullptr: what its parent passes on); false, with
+  // the system's error as the last error, when it is not made.
+  virtual bool MakeFolder(const std::wstring& path, SECURITY_ATTRIBUTES* security) const;
   // INVALID_FILE_ATTRIBUTES when there is nothing at `path`.
   virtual DWORD Attributes(const std::wstring& path) const;
   virtual bool SetAttributes(const std::wstring& path, DWORD attributes) const;

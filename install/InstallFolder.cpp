@@ -12,11 +12,6 @@ namespace {
 
 bool IsSeparator(wchar_t c) { return c == L'\\' || c == L'/'; }
 
-bool IsFolder(const std::wstring& path) {
-  const DWORD attributes = GetFileAttributesW(path.c_str());
-  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-}
-
 // Length of the part that must exist already: "C:\" or "\\server\share\"; 0 for a relative path,
 // which would install somewhere under the current folder.
 std::size_t RootLength(std::wstring_view path) {
@@ -39,7 +34,7 @@ std::size_t RootLength(std::wstring_view path) {
 
 bool IsFullPath(std::wstring_view folder) { return RootLength(folder) != 0; }
 
-bool CreateFolders(std::wstring_view folder, const TMakeFolder& makeFolder) {
+bool CreateFolders(std::wstring_view folder, const TFileSystem& files) {
   const std::size_t root = RootLength(folder);
   if (root == 0) return false;
   const std::wstring path(folder);
@@ -50,17 +45,15 @@ bool CreateFolders(std::wstring_view folder, const TMakeFolder& makeFolder) {
     if (end < path.size() && !IsSeparator(path[end])) continue;
     if (IsSeparator(path[end - 1])) continue;
     const std::wstring part = path.substr(0, end);
-    if (IsFolder(part)) continue;
+    if (IsFolder(files.Attributes(part))) continue;
     if (!security && !(security = TFolderSecurity::ForInstallingUser())) return false;
-    const bool made = makeFolder ? makeFolder(part, security->Attributes())
-                                 : CreateDirectoryW(part.c_str(), security->Attributes()) != FALSE;
-    if (!made && !IsFolder(part)) return false;
+    if (!files.MakeFolder(part, security->Attributes()) && !IsFolder(files.Attributes(part))) return false;
   }
-  return IsFolder(path);
+  return IsFolder(files.Attributes(path));
 }
 
-bool PrepareInstallFolder(std::wstring_view folder, const TMakeFolder& makeFolder) {
-  return CreateFolders(folder, makeFolder);
+bool PrepareInstallFolder(std::wstring_view folder, const TFileSystem& files) {
+  return CreateFolders(folder, files);
 }
 
 std::wstring WithTrailingBackslash(std::wstring_view folder) {

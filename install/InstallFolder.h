@@ -3,26 +3,25 @@
 
 #include <windows.h>
 
-#include <functional>
 #include <string>
 #include <string_view>
 
-namespace zarvo::install {
+#include "install/FileSystem.h"
 
-// Makes the one folder `path` with `security`, as CreateDirectoryW does; tests put their own in to
-// see the security asked for, which Wine does not keep.
-using TMakeFolder = std::function<bool(const std::wstring& path, SECURITY_ATTRIBUTES* security)>;
+namespace zarvo::install {
 
 // True when `folder` is a full path (drive letter and root, or \\server\share) that exists as a
 // folder or could be created with every missing parent folder; the folders are then there. An
 // empty or relative text, a path that names a file, or one that cannot be created gives false;
 // whatever parents were made before the failing part stay (they are empty).
-bool PrepareInstallFolder(std::wstring_view folder, const TMakeFolder& makeFolder = {});
+// The folders are made through `files` (tests see there the security asked for, which Wine does not
+// keep).
+bool PrepareInstallFolder(std::wstring_view folder, const TFileSystem& files = TFileSystem());
 
 // Makes every missing folder of the full path `folder` (as PrepareInstallFolder does); true when
 // the folder is there afterwards. Each folder made gets the access list of TFolderSecurity; a
 // folder that exists keeps its own. Without that list no folder is made.
-bool CreateFolders(std::wstring_view folder, const TMakeFolder& makeFolder = {});
+bool CreateFolders(std::wstring_view folder, const TFileSystem& files = TFileSystem());
 
 // A drive letter and its root ("C:\...") or a share ("\\server\share..."): a folder that does not
 // depend on the current one.

@@ -61,13 +61,14 @@ platform::UniqueFile OpenAlone(const std::wstring& path, DWORD& code) {
 // Renames the file open in `file` (`from`) to the free name `to`: through the handle, or by name
 // when the handle's call cannot take the name (the handle is then closed first, since it shares
 // nothing). 0 or the error.
-DWORD MoveOpenFile(platform::UniqueFile& file, const std::wstring& from, const std::wstring& to) {
+DWORD MoveOpenFile(platform::UniqueFile& file, const std::wstring& from, const std::wstring& to,
+                   const TFileSystem& files) {
   if (file) {
     const DWORD code = RenameOpenFile(file.get(), to, false);
     if (code == 0 || code == ERROR_ALREADY_EXISTS || code == ERROR_FILE_EXISTS) return code;
     file.reset();
   }
-  return ::MoveFileExW(from.c_str(), to.c_str(), 0) ? 0 : ::GetLastError();
+  return files.Rename(from, to) ? 0 : ::GetLastError();
 }
 
 void StampThrough(HANDLE file, payload::TDateTime time) {
@@ -102,7 +103,7 @@ public:
   TRun(TPayload& payload, const std::wstring& installDir, const payload::ManifestLines& lines,
        const TLineObserver& observer, const TFileSystem& files)
       : FPayload(payload), FInstallDir(installDir), FLines(lines), FObserver(observer), FFiles(files),
-        FArea(installDir) {}
+        FArea(installDir, files) {}
 
   TInstallResult Execute() {
     TInstallResult result;
@@ -325,7 +326,7 @@ private:
         line.Staged = FArea.Path() + L"new\\" + FArea.Relative(line.Target);
         code = MakeImageFolders(FolderOf(line.Staged));
         if (code == 0) {
-          const TEntryFileResult result = WriteEntryFile(line.Staged, FPayload.ArchiveStream, line.Item, line.Written);
+          const TEntryFileResult result = WriteEntryFile(line.Staged, FPayload.ArchiveStream, line.Item, line.Written, FFiles);
           // Named twice in the manifest: the later line replaces the earlier one's file in the commit.
           if (result.Outcome == TEntryFileResult::TOutcome::NotCreated && result.Code == ERROR_FILE_EXISTS) {
             line.NewFolder.clear();
@@ -349,7 +350,7 @@ private:
         if (code == 0) code = Journal(TStepKind::Temporary, line.Staged, {});
       }
       if (code != 0) return Fatal(line, ReasonFor(code), code);
-      const TEntryFileResult result = WriteEntryFile(line.Staged, FPayload.ArchiveStream, line.Item, line.Written);
+      const TEntryFileResult result = WriteEntryFile(line.Staged, FPayload.ArchiveStream, line.Item, line.Written, FFiles);
       if (result.Outcome == TEntryFileResult::TOutcome::Damaged) return Fatal(line, TFailureReason::DamagedEntry, 0);
       if (result.Outcome != TEntryFileResult::TOutcome::Written) return Fatal(line, ReasonFor(result.Code), result.Code);
       // Stamped while it is open; a file that takes a name just freed is stamped there instead.
@@ -368,7 +369,7 @@ private:
     if (folder.size() < FArea.Path().size() || FImageFolders.contains(folder)) return 0;
     if (const DWORD code = MakeImageFolders(FolderOf(folder))) return code;
     if (!FSecurity && !(FSecurity = TFolderSecurity::ForInstallingUser())) return ERROR_INVALID_SECURITY_DESCR;
-    if (!::CreateDirectoryW(folder.c_str(), FSecurity->Attributes()) && ::GetLastError() != ERROR_ALREADY_EXISTS)
+    if (!FFiles.MakeFolder(folder, FSecurity->Attributes()) && ::GetLastError() != ERROR_ALREADY_EXISTS)
       return ::GetLastError();
     FImageFolders.insert(folder);
     return 0;
@@ -397,7 +398,7 @@ private:
     if (const DWORD code = MakeFolders(FolderOf(folder))) return code;
     if (!FSecurity && !(FSecurity = TFolderSecurity::ForInstallingUser())) return ERROR_INVALID_SECURITY_DESCR;
     if (const DWORD code = Journal(TStepKind::Folder, folder, {})) return code;
-    if (!::CreateDirectoryW(folder.c_str(), FSecurity->Attributes())) {
+    if (!FFiles.MakeFolder(folder, FSecurity->Attributes())) {
       const DWORD code = ::GetLastError();
       if (!IsFolder(FFiles.Attributes(folder))) return code;
     }
@@ -466,11 +467,11 @@ private:
           backup = AsideNameFor(line.Target);
         }
         if ((code = Journal(TStepKind::Backup, line.Target, backup)) != 0) return Fatal(line, ReasonFor(code), code);
-        if ((code = MoveOpenFile(old, line.Target, backup)) != 0) return Fatal(line, ReasonFor(code), code);
+        if ((code = MoveOpenFile(old, line.Target, backup, FFiles)) != 0) return Fatal(line, ReasonFor(code), code);
         FBackups.push_back({backup, std::move(old)});
       }
       if ((code = Journal(TStepKind::Place, line.Staged, line.Target)) != 0) return Fatal(line, ReasonFor(code), code);
-      code = MoveOpenFile(line.Written, line.Staged, line.Target);
+      code = MoveOpenFile(line.Written, line.Staged, line.Target, FFiles);
       if (code == 0) break;
       // Given since the look: that file is backed up as any other, once.
       const bool taken = code == ERROR_ALREADY_EXISTS || code == ERROR_FILE_EXISTS;
@@ -582,7 +583,7 @@ private:
       std::wstring backup;
       code = FArea.NextItem(backup);
       if (code == 0) code = Journal(TStepKind::Deletion, path, backup);
-      if (code == 0) code = MoveOpenFile(file, path, backup);
+      if (code == 0) code = MoveOpenFile(file, path, backup, FFiles);
       if (code != 0) return Fatal(line, ReasonFor(code), code);
       FBackups.push_back({backup, std::move(file)});
     }

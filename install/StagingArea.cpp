@@ -13,18 +13,19 @@ constexpr unsigned ItemsPerFolder = 256;
 
 }  // namespace
 
-TStagingArea::TStagingArea(std::wstring installDir) : FInstallDir(std::move(installDir)) {}
+TStagingArea::TStagingArea(std::wstring installDir, const TFileSystem& files)
+    : FInstallDir(std::move(installDir)), FFiles(files) {}
 
 DWORD TStagingArea::Make() {
   DWORD code = ERROR_ALREADY_EXISTS;
   // A name of a killed run of an earlier process with this id may still be taken: the next one.
   for (int attempt = 0; attempt < 8 && code == ERROR_ALREADY_EXISTS; ++attempt) {
     const std::wstring path = FInstallDir + OwnTemporaryName();
-    if (!::CreateDirectoryW(path.c_str(), nullptr)) {
+    if (!FFiles.MakeFolder(path, nullptr)) {
       code = ::GetLastError();
       continue;
     }
-    ::SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_HIDDEN);
+    FFiles.SetAttributes(path, FILE_ATTRIBUTE_HIDDEN);
     FPath = path + L"\\";
     if ((code = FJournal.Create(FPath + std::wstring(JournalName))) != 0) return code;
     return 0;
@@ -35,7 +36,7 @@ DWORD TStagingArea::Make() {
 DWORD TStagingArea::NextItem(std::wstring& path) {
   const unsigned item = FItems++;
   const std::wstring folder = FPath + platform::Decimal(item / ItemsPerFolder);
-  if (item % ItemsPerFolder == 0 && !::CreateDirectoryW(folder.c_str(), nullptr) &&
+  if (item % ItemsPerFolder == 0 && !FFiles.MakeFolder(folder, nullptr) &&
       ::GetLastError() != ERROR_ALREADY_EXISTS)
     return ::GetLastError();
   path = folder + L"\\" + platform::Decimal(item % ItemsPerFolder);

@@ -5,14 +5,15 @@
 
 #include <string>
 
+#include "install/FileSystem.h"
 #include "install/Journal.h"
 
 namespace zarvo::install {
 
 class TStagingArea {
 public:
-  // installDir ends with "\". Nothing is made before Make.
-  explicit TStagingArea(std::wstring installDir);
+  // installDir ends with "\". Nothing is made before Make. `files` outlives the area.
+  TStagingArea(std::wstring installDir, const TFileSystem& files);
   TStagingArea(const TStagingArea&) = delete;
   TStagingArea& operator=(const TStagingArea&) = delete;
 
@@ -33,6 +34,7 @@ public:
 
 private:
   std::wstring FInstallDir;
+  const TFileSystem& FFiles;
   std::wstring FPath;
   TJournal FJournal;
   unsigned FItems = 0;

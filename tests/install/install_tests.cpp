@@ -1591,12 +1591,14 @@ std::wstring ThisUser() {
   return SidText(reinterpret_cast<TOKEN_USER*>(buffer.data())->User.Sid);
 }
 
-// Reads the descriptor the setup hands to CreateDirectoryW, then makes the folder without it.
-struct FolderRecorder {
-  std::vector<AskedFolder> Asked;
+// Reads the descriptor the setup hands to the folder's making, then makes the folder without it.
+struct FolderRecorder : TFileSystem {
+  mutable std::vector<AskedFolder> Asked;
 
-  TMakeFolder Maker() {
-    return [this](const std::wstring& path, SECURITY_ATTRIBUTES* security) {
+  const TFileSystem& Maker() const { return *this; }
+
+  bool MakeFolder(const std::wstring& path, SECURITY_ATTRIBUTES* security) const override {
+    {
       AskedFolder asked{path, false, {}};
       EXPECT_NE(security, nullptr);
       if (security) {
@@ -1619,8 +1621,8 @@ struct FolderRecorder {
         }
       }
       Asked.push_back(asked);
-      return ::CreateDirectoryW(path.c_str(), nullptr) != FALSE;
-    };
+      return TFileSystem::MakeFolder(path, nullptr);
+    }
   }
 };
 
