@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <span>
 #include <string>
 #include <string_view>
@@ -16,6 +17,9 @@
 #include "payload/NameIndex.h"
 
 namespace zarvo::payload {
+
+// The most UTF-8 bytes an entry's name can have: its length is one byte.
+inline constexpr std::size_t MaxEntryNameBytes = std::numeric_limits<std::uint8_t>::max();
 
 // One directory record.
 struct TFileItem {

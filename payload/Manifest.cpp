@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "text/Lines.h"
 #include "text/Utf.h"
 
 namespace zarvo::payload {
@@ -16,19 +17,8 @@ ManifestLines LoadManifestLines(std::span<const std::uint8_t> text) {
   const std::u16string decoded = zarvo::text::Utf8ToUtf16(text);
 
   ManifestLines lines;
-  std::size_t start = 0;
-  std::size_t i = 0;
-  while (i < decoded.size()) {
-    const char16_t unit = decoded[i];
-    if (unit != u'\r' && unit != u'\n') {
-      ++i;
-      continue;
-    }
-    lines.emplace_back(decoded, start, i - start);
-    i += unit == u'\r' && i + 1 < decoded.size() && decoded[i + 1] == u'\n' ? 2 : 1;
-    start = i;
-  }
-  if (start < decoded.size()) lines.emplace_back(decoded, start, decoded.size() - start);
+  for (const std::u16string_view line : zarvo::text::SplitLines<char16_t>(decoded))
+    lines.emplace_back(line);
   return lines;
 }
 

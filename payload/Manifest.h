@@ -13,8 +13,8 @@ namespace zarvo::payload {
 using ManifestLines = std::vector<std::u16string>;
 
 // UTF-8 text (a leading byte-order mark skipped, ill-formed bytes as U+FFFD) ending at its first
-// NUL; CR LF, a lone CR and a lone LF each end a line; a break at the very end adds no empty
-// last line; empty lines inside are kept.
+// NUL, split into lines by text/Lines.h: CR LF, a lone CR and a lone LF each end a line; a break
+// at the very end adds no empty last line; empty lines inside are kept.
 ManifestLines LoadManifestLines(std::span<const std::uint8_t> text);
 
 // The flags are looked for only this far after the first "|".

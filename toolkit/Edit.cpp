@@ -1,6 +1,8 @@
 // The text boxes.
 #include "toolkit/Edit.h"
 
+#include "text/Lines.h"
+
 namespace zarvo::toolkit {
 
 TEdit::TEdit(TComponent* AOwner) : TWinControl(AOwner) {
@@ -45,12 +47,13 @@ void TEdit::Change() { CallEvent(OnChange, this); }
 std::wstring WithCrLf(std::wstring_view text) {
   std::wstring result;
   result.reserve(text.size());
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == L'\r' || text[i] == L'\n') {
+  // Every break becomes CR LF, a final one too: the box shows the text, it does not list lines.
+  for (std::size_t i = 0; i < text.size();) {
+    if (const std::size_t length = zarvo::text::LineBreakLength(text, i)) {
       result += L"\r\n";
-      if (text[i] == L'\r' && i + 1 < text.size() && text[i + 1] == L'\n') ++i;
+      i += length;
     } else {
-      result += text[i];
+      result += text[i++];
     }
   }
   return result;

@@ -1,6 +1,8 @@
 // The list of texts of combo boxes and memos.
 #include "toolkit/Strings.h"
 
+#include "text/Lines.h"
+
 namespace zarvo::toolkit {
 
 void TStrings::Add(std::wstring_view text) {
@@ -30,18 +32,7 @@ std::wstring TStrings::Text() const {
 
 void TStrings::SetText(std::wstring_view text) {
   std::vector<std::wstring> lines;
-  std::wstring line;
-  for (size_t i = 0; i < text.size(); ++i) {
-    wchar_t c = text[i];
-    if (c == L'\r' || c == L'\n') {
-      lines.push_back(line);
-      line.clear();
-      if (c == L'\r' && i + 1 < text.size() && text[i + 1] == L'\n') ++i;
-    } else {
-      line += c;
-    }
-  }
-  if (!line.empty()) lines.push_back(line);
+  for (const std::wstring_view line : zarvo::text::SplitLines(text)) lines.emplace_back(line);
   Assign(std::move(lines));
 }
 

@@ -16,7 +16,8 @@ public:
   void Add(std::wstring_view text);
   void Clear();
   void Assign(std::vector<std::wstring> items);
-  // The lines joined by CR LF / split at CR LF, CR or LF.
+  // The lines joined by CR LF / split at CR LF, CR or LF as text/Lines.h splits (a break at the
+  // very end adds no empty last line).
   std::wstring Text() const;
   void SetText(std::wstring_view text);
   const std::vector<std::wstring>& Items() const { return FItems; }

@@ -6,6 +6,8 @@
 #include <limits>
 #include <string>
 
+#include "payload/Archive.h"
+
 namespace zarvo::tools {
 namespace {
 
@@ -35,9 +37,10 @@ std::vector<std::uint8_t> CompressEntryData(std::span<const std::uint8_t> conten
 void AppendRawEntry(std::vector<std::uint8_t>& archive, std::string_view name, std::int32_t size,
                     std::uint32_t dosDateTime, std::int32_t packSize,
                     std::span<const std::uint8_t> data) {
-  if (name.size() > 255)
+  if (name.size() > payload::MaxEntryNameBytes)
     throw ArchiveWriteError("entry name of " + std::to_string(name.size()) +
-                            " bytes is longer than 255 bytes");
+                            " bytes is longer than " + std::to_string(payload::MaxEntryNameBytes) +
+                            " bytes");
   archive.push_back(static_cast<std::uint8_t>(name.size()));
   archive.insert(archive.end(), name.begin(), name.end());
   AppendInt32(archive, static_cast<std::uint32_t>(size));

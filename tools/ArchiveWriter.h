@@ -13,7 +13,8 @@
 
 namespace zarvo::tools {
 
-// An entry that the format cannot hold (name above 255 bytes, content above 2 GB).
+// An entry that the format cannot hold (a name above payload::MaxEntryNameBytes, content above
+// 2 GB).
 class ArchiveWriteError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;

@@ -28,6 +28,7 @@
 #include "payload/NameComparer.h"
 #include "payload/NameIndex.h"
 #include "payload/Selection.h"
+#include "text/Lines.h"
 #include "text/Utf.h"
 #include "tools/ArchiveWriter.h"
 
@@ -130,12 +131,15 @@ class LoadedPayload {
     return FindArchiveItem(names_, items_, index_, name);
   }
 
-  // The manifest as the setup loads it: the entry "list" inflated, then cut into lines.
-  ManifestLines LoadFileList() {
+  // The entry "list" inflated: the manifest's bytes, empty when there is none.
+  std::vector<std::uint8_t> LoadManifest() {
     const ArchiveItemLookup list = Find(u"list");
     if (!list.Found) return {};
-    return LoadManifestLines(InflateArchiveItem(stream_, list.Item));
+    return InflateArchiveItem(stream_, list.Item);
   }
+
+  // The manifest as the setup loads it: the entry "list" inflated, then cut into lines.
+  ManifestLines LoadFileList() { return LoadManifestLines(LoadManifest()); }
 
  private:
   std::vector<std::uint8_t> bytes_;
@@ -150,20 +154,17 @@ void WarnToStandardError(const std::string& message) {
   std::fprintf(stderr, "zarvo-pack: warning: %s\n", message.c_str());
 }
 
-// Manifest bytes that are not UTF-8 would give names that match no file; reports the line.
+// Manifest bytes that are not UTF-8 would give names that match no file; reports the first line
+// holding any, counted as the setup counts its lines. A line break is never inside a UTF-8
+// sequence, so each line can be checked on its own.
 void CheckUtf8(std::span<const std::uint8_t> manifest) {
   std::string_view text(reinterpret_cast<const char*>(manifest.data()), manifest.size());
   if (const std::size_t nul = text.find('\0'); nul != std::string_view::npos)
     text = text.substr(0, nul);
-  const std::string again = Utf16ToUtf8(Utf8ToUtf16(text));
-  if (again == text) return;
-  std::size_t bad = 0;
-  while (bad < text.size() && bad < again.size() && text[bad] == again[bad]) ++bad;
-  std::size_t line = 1;
-  for (std::size_t i = 0; i < bad; ++i)
-    if (text[i] == '\n' || (text[i] == '\r' && (i + 1 >= text.size() || text[i + 1] != '\n')))
-      ++line;
-  throw InputError("manifest line " + std::to_string(line) + ": not valid UTF-8");
+  const std::vector<std::string_view> lines = zarvo::text::SplitLines(text);
+  for (std::size_t i = 0; i < lines.size(); ++i)
+    if (Utf16ToUtf8(Utf8ToUtf16(lines[i])) != lines[i])
+      throw InputError("manifest line " + std::to_string(i + 1) + ": not valid UTF-8");
 }
 
 fs::path DiskPath(const fs::path& root, std::u16string_view manifestPath) {
@@ -309,7 +310,9 @@ int Build(const std::vector<std::string>& argv) {
     if (line.empty() || HasDeletionFlags(line)) continue;
     const std::u16string_view path = CutManifestLine(line).Path;
     std::string name = Utf16ToUtf8(path);
-    if (name.size() > 255) throw InputError(DescribeManifestLine(i, line) + ": path longer than 255 bytes");
+    if (name.size() > MaxEntryNameBytes)
+      throw InputError(DescribeManifestLine(i, line) + ": path longer than " +
+                       std::to_string(MaxEntryNameBytes) + " bytes");
     fs::path file = DiskPath(root, path);
     if (!fs::is_regular_file(file, error)) {
       const bool kWithOthers = CutManifestLine(line).Flags.find(u'K') != std::u16string_view::npos;
@@ -413,7 +416,9 @@ int Verify(const std::vector<std::string>& argv) {
   }
   // The setup installs nothing without a manifest, and a file line without its entry fails.
   if (!payload.Find(u"list").Found) throw InputError("no entry named list");
-  const ManifestLines lines = payload.LoadFileList();
+  const std::vector<std::uint8_t> manifest = payload.LoadManifest();
+  CheckUtf8(manifest);
+  const ManifestLines lines = LoadManifestLines(manifest);
   ManifestChecker checker(payload.Comparer(), "manifest ", WarnToStandardError);
   for (std::size_t i = 0; i < lines.size(); ++i) {
     checker.Check(i, lines[i]);

@@ -101,6 +101,24 @@ TEST(LoadArchiveIndexTest, ReadsEveryEntryToTheExactEndWithItsFieldValues) {
   EXPECT_EQ(directory.stream.Position(), directory.stream.Size());
 }
 
+// The name's length is one byte: the 255 bytes read back above fit, 256 do not, counted in UTF-8
+// (128 Cyrillic letters are 256 bytes). A refused entry leaves the archive as it was.
+TEST(ArchiveWriterTest, RefusesANameLongerThanItsLengthByteHolds) {
+  std::string cyrillic;
+  for (int i = 0; i < 128; ++i) cyrillic += "Я";
+  for (const std::string& name : {std::string(256, 'n'), cyrillic}) {
+    Bytes archive = ArchiveBuilder().Entry("list", "x").Build();
+    const Bytes before = archive;
+    try {
+      tools::AppendEntry(archive, name, ToBytes("content"), 0);
+      ADD_FAILURE() << "a name of " << name.size() << " bytes was written";
+    } catch (const tools::ArchiveWriteError& error) {
+      EXPECT_STREQ(error.what(), "entry name of 256 bytes is longer than 255 bytes");
+    }
+    EXPECT_EQ(archive, before);
+  }
+}
+
 TEST(LoadArchiveIndexTest, EmptyArchiveHasNoEntriesAndClearsOldOnes) {
   const Bytes empty;
   ArchiveStream stream(empty);

@@ -606,6 +606,10 @@ TEST_F(PackerTest, BuildReplacesAnEarlierOutput) {
 }
 
 TEST_F(PackerTest, BadManifestLinesFailNamingTheLineAndWriteNothing) {
+  // An entry's name holds at most 255 bytes of UTF-8; two-byte letters count twice.
+  const std::string path256 = std::string(100, 'a') + "\\" + std::string(155, 'b');
+  std::string cyrillic256;
+  for (int i = 0; i < 128; ++i) cyrillic256 += "Я";
   const struct {
     const char* what;
     std::string manifest;
@@ -634,6 +638,10 @@ TEST_F(PackerTest, BadManifestLinesFailNamingTheLineAndWriteNothing) {
       {"a file named like the manifest", "ZarvoF.exe||#|x\r\nLIST||#|x\r\n",
        "line 2 \"LIST||#|x\": the name \"list\""},
       {"invalid UTF-8", "ZarvoF.exe||#|x\r\nbad\xff.txt||#|x\r\n", "line 2: not valid UTF-8"},
+      {"a path of 256 bytes", "ZarvoF.exe||#|x\r\n" + path256 + "||#|x\r\n",
+       "line 2 \"" + path256 + "||#|x\": path longer than 255 bytes"},
+      {"a path of 128 two-byte letters", cyrillic256 + "||#|x\r\n",
+       "line 1 \"" + cyrillic256 + "||#|x\": path longer than 255 bytes"},
       // Only the flags "K" make a deletion line: the setup installs these as files.
       {"K with another flag is a file line", "ZarvoF.exe||#|x\r\ncache\\*.tmp|FK|\r\n",
        "line 2 \"cache\\*.tmp|FK|\": wildcard \"*\" in a file name: only a deletion line"},
@@ -817,6 +825,9 @@ TEST_F(PackerTest, LinesNearTheRulesStillBuild) {
        {"bin\\lite.dll|" + std::string(48, 'O') + "F|#|x", "bin\\pro.dll|P|#|for pro users",
         "bin\\both.dll|PF|", "cfg\\user.ini|O|#|lower-case p, f, l and o after the flags"},
        {"bin\\lite.dll", "bin\\pro.dll", "bin\\both.dll", "cfg\\user.ini"}},
+      {"a path of 255 bytes, the most an entry's name holds",
+       {std::string(100, 'a') + "\\" + std::string(154, 'b') + "||#|x"},
+       {std::string(100, 'a') + "\\" + std::string(154, 'b')}},
       {"similar names that differ",
        {"Ärger.txt||#|x", "Arger.txt||#|x", "docs\\en\\readme.txt||#|x", "docs\\readme.txt||#|x"},
        {"Ärger.txt", "Arger.txt", "docs\\en\\readme.txt", "docs\\readme.txt"}},
@@ -872,6 +883,54 @@ TEST_F(PackerTest, VerifyRefusesManifestLinesTheSetupWouldMisread) {
     EXPECT_EQ(Lines(verified.err).size(), 1u) << verified.err;
     EXPECT_NE(verified.err.find(c.message), std::string::npos) << verified.err;
   }
+}
+
+// build and verify read a manifest's bytes alike: the first line holding bytes that are not UTF-8
+// is refused, counted as the setup counts lines. The payload made elsewhere has an entry named
+// with the bad line's own bytes, so nothing else in it is wrong.
+TEST_F(PackerTest, BuildAndVerifyRefuseAManifestThatIsNotUtf8NamingItsLine) {
+  const struct {
+    const char* what;
+    std::string manifest;
+    std::string badName;  // the entry the bad line names, if it names one
+    int line;
+  } cases[] = {
+      {"CR LF breaks", "ZarvoF.exe||#|x\r\nb\xff.dll||#|x\r\nempty.dat||#|x\r\n", "b\xff.dll", 2},
+      {"a lone LF, a lone CR and no final break",
+       "ZarvoF.exe||#|x\nempty.dat||#|x\rb\xe2\x82.dll||#|x", "b\xe2\x82.dll", 3},
+      {"LF CR is two breaks and empty lines count", "ZarvoF.exe||#|x\n\r\r\nb\xc0\xaf.dll||#|x\r\n",
+       "b\xc0\xaf.dll", 4},
+      {"a sequence cut short by a break", "ZarvoF.exe||#|\xd0\r\nempty.dat||#|x\r\n", "", 1},
+      {"a sequence cut short at the very end", "ZarvoF.exe||#|x\r\nempty.dat||#|\xd0", "", 2},
+      {"after a byte-order mark", "\xEF\xBB\xBF" "b\xed\xa0\x80.dll||#|x\r\n", "b\xed\xa0\x80.dll", 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string error =
+        "zarvo-pack: manifest line " + std::to_string(c.line) + ": not valid UTF-8";
+    ExpectRefused(c.manifest, error);
+
+    std::string payload = PackedEntry("list", c.manifest) + PackedEntry("ZarvoF.exe", "x") +
+                          PackedEntry("empty.dat", "");
+    if (!c.badName.empty()) payload += PackedEntry(c.badName, "x");
+    WriteFile(work_ / "elsewhere.bin", payload);
+    const RunResult verified = Run({"verify", (work_ / "elsewhere.bin").string()});
+    EXPECT_EQ(verified.exitCode, 1);
+    EXPECT_EQ(verified.out, "");
+    EXPECT_EQ(verified.err, error + "\n");
+  }
+}
+
+// The setup reads the manifest to its first NUL, and so do both checks.
+TEST_F(PackerTest, BytesAfterANulInTheManifestAreNotChecked) {
+  const std::string manifest = std::string("ZarvoF.exe||#|x\r\n") + '\0' + "b\xff.dll||#|x\r\n";
+  WriteFile(work_ / "nul.txt", manifest);
+  const RunResult built = Build(work_ / "nul.txt", Payload());
+  EXPECT_EQ(built.exitCode, 0) << built.err;
+  EXPECT_EQ(WalkPayload(ReadFile(Payload())).size(), 2u);
+  const RunResult verified = Run({"verify", Payload().string()});
+  EXPECT_EQ(verified.exitCode, 0) << verified.err;
+  EXPECT_EQ(verified.out, "ok 2 entries\n");
 }
 
 // plan shows what the setup would do with such a payload: a file line holding "|K|" that names
