@@ -150,6 +150,25 @@ TEST(Creation, ABadCommandLineSaysWhyAndEndsWithCodeTwoBeforeTheLock) {
   EXPECT_EQ(Application().MainForm(), nullptr);
 }
 
+TEST(Creation, ALogThatCannotBeWrittenSaysWhichAndEndsWithCodeTwoBeforeTheLock) {
+  Application().Initialize();
+  TemporaryFolder temp;
+  const std::wstring log = (temp.Path() / L"missing" / L"setup.log").wstring();
+  TFakeStartup startup;
+  startup.Args = {L"/update", L"D:\\Z", L"/log", log};
+  std::vector<std::wstring> messages;
+  Application().OnMessageBox = [&](const std::wstring& text, const std::wstring&, UINT) {
+    messages.push_back(text);
+    return IDOK;
+  };
+  const int code = Application().Execute([&] { Application().CreateForm<TZarSetup>(startup, startup.State); });
+  Application().OnMessageBox = nullptr;
+  EXPECT_EQ(code, 2);
+  EXPECT_EQ(messages, std::vector<std::wstring>{L"The log file cannot be written: " + log});
+  EXPECT_TRUE(startup.Calls.empty());
+  EXPECT_FALSE(fs::exists(temp.Path() / L"missing"));
+}
+
 TEST(Creation, TakesTheLockBeforeTheLocaleAndTheCodePageAndEndsHiddenWithoutAWindow) {
   TFakeStartup startup;
   auto form = NewSetup(startup);
