@@ -5,8 +5,9 @@
 // reference-counted string: linking them brings in both string implementations and the random
 // device that one of them drags along, about 80 KB of a download of some 450. Here they throw the
 // setup's own error with the same text; code that catches std::exception sees no difference.
-// The linker enforces completeness: had the program used a function of that object not defined
-// here, the runtime's object would come in again and clash with these.
+// The link does not enforce completeness: with link-time optimisation, a raiser missing here brings
+// the runtime's object in beside these without a word (83 KB more). Configuring the build checks
+// that this file defines exactly that object's functions (cmake/RuntimeErrorsCheck.cmake).
 #include <cstdarg>
 #include <cstddef>
 #include <new>
