@@ -4,7 +4,7 @@
 
 # The 32-bit Release exe with the sample product may not grow past this many bytes (the test
 # setup_size_budget). The target is 330 KB (337,920 bytes); the budget only ever goes down.
-set(ZARVO_WIN32_SETUP_BUDGET 421888)
+set(ZARVO_WIN32_SETUP_BUDGET 409600)
 
 # The shipped program is a download and most of its code runs once per run: built for size.
 set(zarvo_size_targets zarvo_platform zarvo_install zarvo_toolkit zarvo_controls zarvo_ui

@@ -1,6 +1,7 @@
 // Windows BMP files in the one shape the program's bitmap resources use: an uncompressed
 // BITMAPINFOHEADER image, bottom-up, 4 or 8 bits per pixel with a palette, or 24 bits per pixel.
-// And ICO files of 32-bit images, whose images are the same kind of bitmap without a file header.
+// And ICO files of 32-bit images, each image a PNG or the same kind of bitmap without a file
+// header.
 #pragma once
 
 #include <cstdint>
@@ -59,7 +60,8 @@ struct IconImage {
   Rgba& At(int column, int row);
 };
 
-// The bytes do not form a BMP (or ICO) of that shape, or a picture cannot be written as one.
+// The bytes do not form a BMP (or ICO, or an icon's PNG) of that shape, or a picture cannot be
+// written as one.
 class BmpError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
@@ -73,12 +75,24 @@ std::vector<std::uint8_t> EncodeBmp(const Bitmap& bitmap);
 // do; anything else, a truncated file or trailing bytes included, throws BmpError naming the fault.
 Bitmap DecodeBmp(std::span<const std::uint8_t> bytes);
 
-// ICONDIR, one 16-byte ICONDIRENTRY an image, then the images in that order: each a
-// BITMAPINFOHEADER with the height doubled, 32-bit BGRA rows bottom-up, and the AND mask (one
-// bit a pixel, rows padded to 4 bytes) set exactly where alpha is 0.
-std::vector<std::uint8_t> EncodeIco(const std::vector<IconImage>& images);
+// How an icon holds each image. Windows Vista and later and Wine read PNG images of any size, a
+// fraction of the bytes; the bitmap is what systems before them read.
+enum class IconEncoding { kPng, kBitmap };
 
-// Accepts exactly what EncodeIco writes; anything else throws BmpError naming the fault.
+// ICONDIR, one 16-byte ICONDIRENTRY an image (width and height 0 for 256, planes 1, 32 bits), then
+// the images in that order. A PNG image is 8-bit RGBA with straight alpha: IHDR, one IDAT, IEND.
+// A bitmap image is a BITMAPINFOHEADER with the height doubled, 32-bit BGRA rows bottom-up, and
+// the AND mask (one bit a pixel, rows padded to 4 bytes) set exactly where alpha is 0.
+std::vector<std::uint8_t> EncodeIco(const std::vector<IconImage>& images,
+                                    IconEncoding encoding = IconEncoding::kPng);
+
+// Accepts the icons EncodeIco writes in either encoding, also mixed, and PNG images as other
+// writers make them (more IDAT chunks, ancillary chunks); anything else throws BmpError naming
+// the fault.
 std::vector<IconImage> DecodeIco(std::span<const std::uint8_t> bytes);
+
+// One image of `size` pixels a side as an ICO entry or an RT_ICON resource holds it, PNG or
+// bitmap, read as DecodeIco reads it.
+IconImage DecodeIconImage(std::span<const std::uint8_t> bytes, int size);
 
 }  // namespace zarvo::pictures

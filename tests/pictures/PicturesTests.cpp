@@ -429,6 +429,14 @@ bool IsArrow(const Rgba& pixel) {
   return pixel == zarvo::pictures::kIconArrow || pixel == zarvo::pictures::kIconArrowEdge;
 }
 
+// The exe carries the file whole. Its images as bitmaps took 15,086 bytes, as PNGs 704; 2 KB
+// leaves room to redraw them and none to fall back to bitmaps.
+TEST(IconPictureTest, TheFileIsSmall) {
+  const std::size_t size =
+      ReadBytes(kCheckedIn / (std::string(zarvo::pictures::kProgramIconName) + ".ico")).size();
+  EXPECT_LT(size, 2048u);
+}
+
 TEST(IconPictureTest, HoldsThe16_32And48PixelImagesInThatOrder) {
   const std::vector<IconImage> images = LoadIcon();
   ASSERT_EQ(images.size(), 3u);

@@ -5,11 +5,12 @@
 #include <windows.h>
 
 #include <cstdint>
-#include <cstring>
+#include <span>
 #include <vector>
 
 #include "tests/toolkit/Support.h"
 #include "toolkit/Panel.h"
+#include "tools/BmpFile.h"
 
 namespace zarvo::toolkit {
 namespace {
@@ -46,7 +47,8 @@ IconPixels PixelsOf(HICON icon) {
   return result;
 }
 
-// The module's icon image of exactly `size` pixels, as its RT_ICON resource stores it.
+// The module's icon image of exactly `size` pixels, as its RT_ICON resource stores it (a PNG or
+// a bitmap), read by the picture generator's own reader rather than the system's.
 IconPixels ResourceImage(int size) {
   IconPixels result;
   HMODULE module = ::GetModuleHandleW(nullptr);
@@ -56,18 +58,21 @@ IconPixels ResourceImage(int size) {
   const int id = ::LookupIconIdFromDirectoryEx(directory, TRUE, size, size, LR_DEFAULTCOLOR);
   HRSRC image = ::FindResourceW(module, MAKEINTRESOURCEW(id), RT_ICON);
   if (!image) return result;
-  const auto* bytes = static_cast<const BYTE*>(::LockResource(::LoadResource(module, image)));
-  BITMAPINFOHEADER header;
-  std::memcpy(&header, bytes, sizeof(header));
-  result.width = header.biWidth;
-  result.height = header.biHeight / 2;
-  if (result.width != size || header.biBitCount != 32) return result;
-  result.pixels.resize(static_cast<std::size_t>(size) * size);
-  // Rows are stored bottom-up.
-  for (int row = 0; row < size; ++row) {
-    std::memcpy(&result.pixels[static_cast<std::size_t>(row) * size],
-                bytes + sizeof(header) + static_cast<std::size_t>(size - 1 - row) * size * 4,
-                static_cast<std::size_t>(size) * 4);
+  const std::span<const std::uint8_t> bytes(
+      static_cast<const std::uint8_t*>(::LockResource(::LoadResource(module, image))),
+      ::SizeofResource(module, image));
+  pictures::IconImage stored;
+  try {
+    stored = pictures::DecodeIconImage(bytes, size);
+  } catch (const pictures::BmpError& error) {
+    ADD_FAILURE() << "the " << size << "-pixel image: " << error.what();
+    return result;
+  }
+  result.width = result.height = stored.size;
+  for (const pictures::Rgba& pixel : stored.pixels) {
+    result.pixels.push_back(static_cast<std::uint32_t>(pixel.alpha) << 24 |
+                            static_cast<std::uint32_t>(pixel.red) << 16 |
+                            static_cast<std::uint32_t>(pixel.green) << 8 | pixel.blue);
   }
   return result;
 }
