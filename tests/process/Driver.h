@@ -189,12 +189,22 @@ public:
     const std::wstring directory = std::filesystem::is_directory(temp) ? temp.wstring() : std::wstring();
     STARTUPINFOW startup{};
     startup.cb = sizeof(startup);
-    if (!::CreateProcessW(exe.c_str(), commandLine.data(), nullptr, nullptr, FALSE,
-                          CREATE_UNICODE_ENVIRONMENT, environment.data(),
-                          directory.empty() ? nullptr : directory.c_str(), &startup, &info_)) {
-      ADD_FAILURE() << "CreateProcessW failed: " << ::GetLastError();
+    // Wine now and then refuses a start with ERROR_INTERNAL_ERROR just after a test terminated
+    // another run (seen once in several full suites, on the 64-bit build); a program that cannot
+    // start fails every attempt.
+    DWORD failure = 0;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+      if (::CreateProcessW(exe.c_str(), commandLine.data(), nullptr, nullptr, FALSE, CREATE_UNICODE_ENVIRONMENT,
+                           environment.data(), directory.empty() ? nullptr : directory.c_str(), &startup, &info_)) {
+        failure = 0;
+        break;
+      }
+      failure = ::GetLastError();
       info_ = {};
+      if (failure != ERROR_INTERNAL_ERROR) break;
+      ::Sleep(500);
     }
+    if (failure != 0) ADD_FAILURE() << "CreateProcessW failed: " << failure;
     started_ = Clock::now();
   }
   ~SetupProcess() {
