@@ -9,8 +9,6 @@
 namespace zarvo::app {
 namespace {
 
-constexpr LCID RussianLocale = 1049;
-
 bool IsBlank(wchar_t c) { return c == L' ' || c == L'\t'; }
 
 }  // namespace

@@ -9,6 +9,10 @@
 
 namespace zarvo::app {
 
+// The thread locale every run of the setup takes (Russian), whatever language it shows: the
+// names it compares follow it.
+inline constexpr unsigned long RussianLocale = 1049;
+
 // The arguments after the program's own name: separated by blanks and tabs, double quotes group
 // blanks and are removed, a backslash is an ordinary character (a quoted folder may end in one).
 std::vector<std::wstring> SplitCommandLine(const wchar_t* commandLine);

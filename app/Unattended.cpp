@@ -6,6 +6,7 @@
 #include <exception>
 #include <optional>
 
+#include "app/ProgramStartup.h"
 #include "app/SingleInstance.h"
 #include "install/InstallFolder.h"
 #include "install/InstallRun.h"
@@ -19,8 +20,6 @@ namespace zarvo::app {
 namespace {
 
 using ui::TExitCode;
-
-constexpr LCID RussianLocale = 1049;
 
 std::wstring_view YesNo(bool value) { return value ? ui::LogTexts().Yes : ui::LogTexts().No; }
 

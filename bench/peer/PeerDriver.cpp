@@ -191,11 +191,10 @@ int RunNsisWindow(const std::wstring& exe, std::wstring folder) {
   return 0;
 }
 
-int RunNsis(const std::wstring& exe, std::wstring folder) {
-  // The folder must come last and unquoted.
-  if (folder.size() > 3 && folder.back() == L'\\') folder.pop_back();
+// A setup that runs without anyone at the screen, timed from its start to its exit with code 0.
+int RunToExit(const std::wstring& exe, const std::wstring& arguments) {
   const Clock::time_point start = Clock::now();
-  ChildProcess setup(exe, L"/S /D=" + folder);
+  ChildProcess setup(exe, arguments);
   if (!setup.Started()) return Fail("cannot start the setup");
   DWORD code = 1;
   if (!setup.WaitForExit(600000, code)) return Fail("the setup did not end");
@@ -204,15 +203,14 @@ int RunNsis(const std::wstring& exe, std::wstring folder) {
   return 0;
 }
 
+int RunNsis(const std::wstring& exe, std::wstring folder) {
+  // The folder must come last and unquoted.
+  if (folder.size() > 3 && folder.back() == L'\\') folder.pop_back();
+  return RunToExit(exe, L"/S /D=" + folder);
+}
+
 int RunSilent(const std::wstring& exe, const std::wstring& folder) {
-  const Clock::time_point start = Clock::now();
-  ChildProcess setup(exe, L"/update \"" + folder + L"\" /silent");
-  if (!setup.Started()) return Fail("cannot start the setup");
-  DWORD code = 1;
-  if (!setup.WaitForExit(600000, code)) return Fail("the setup did not end");
-  if (code != 0) return Fail("the setup ended with a nonzero exit code");
-  std::printf("%.1f\n", MillisecondsSince(start));
-  return 0;
+  return RunToExit(exe, L"/update \"" + folder + L"\" /silent");
 }
 
 // What Enter starts in the window, in the same order, without the window: recovery, selection,

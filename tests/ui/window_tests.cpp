@@ -131,10 +131,11 @@ INSTANTIATE_TEST_SUITE_P(
                                   false, false, true}),
     zarvo::testing::CaseName());
 
-TEST(Creation, ABadCommandLineSaysWhyAndEndsWithCodeTwoBeforeTheLock) {
+// A start with `args` that must end before the lock with code 2: the messages it showed.
+std::vector<std::wstring> MessagesOfARefusedStart(const std::vector<std::wstring>& args) {
   Application().Initialize();
   TFakeStartup startup;
-  startup.Args = {L"/update", L"D:\\Z", L"/force", L"/quiet"};
+  startup.Args = args;
   std::vector<std::wstring> messages;
   Application().OnMessageBox = [&](const std::wstring& text, const std::wstring&, UINT) {
     messages.push_back(text);
@@ -143,29 +144,23 @@ TEST(Creation, ABadCommandLineSaysWhyAndEndsWithCodeTwoBeforeTheLock) {
   const int code = Application().Execute([&] { Application().CreateForm<TZarSetup>(startup, startup.State); });
   Application().OnMessageBox = nullptr;
   EXPECT_EQ(code, 2);
-  ASSERT_EQ(messages.size(), 1u);
-  EXPECT_EQ(messages[0], L"The command line cannot be run: unknown option /quiet.\n\n"
-                         L"ZarvoFRE.exe /update \"FOLDER\" [/silent] [/log \"FILE\"] [/nodesktop] [/nostartmenu] [/force]");
   EXPECT_TRUE(startup.Calls.empty()) << "nothing after the command line ran, the lock included";
   EXPECT_EQ(Application().MainForm(), nullptr);
+  return messages;
+}
+
+TEST(Creation, ABadCommandLineSaysWhyAndEndsWithCodeTwoBeforeTheLock) {
+  EXPECT_EQ(MessagesOfARefusedStart({L"/update", L"D:\\Z", L"/force", L"/quiet"}),
+            std::vector<std::wstring>{L"The command line cannot be run: unknown option /quiet.\n\n"
+                                      L"ZarvoFRE.exe /update \"FOLDER\" [/silent] [/log \"FILE\"] [/nodesktop] "
+                                      L"[/nostartmenu] [/force]"});
 }
 
 TEST(Creation, ALogThatCannotBeWrittenSaysWhichAndEndsWithCodeTwoBeforeTheLock) {
-  Application().Initialize();
   TemporaryFolder temp;
   const std::wstring log = (temp.Path() / L"missing" / L"setup.log").wstring();
-  TFakeStartup startup;
-  startup.Args = {L"/update", L"D:\\Z", L"/log", log};
-  std::vector<std::wstring> messages;
-  Application().OnMessageBox = [&](const std::wstring& text, const std::wstring&, UINT) {
-    messages.push_back(text);
-    return IDOK;
-  };
-  const int code = Application().Execute([&] { Application().CreateForm<TZarSetup>(startup, startup.State); });
-  Application().OnMessageBox = nullptr;
-  EXPECT_EQ(code, 2);
-  EXPECT_EQ(messages, std::vector<std::wstring>{L"The log file cannot be written: " + log});
-  EXPECT_TRUE(startup.Calls.empty());
+  EXPECT_EQ(MessagesOfARefusedStart({L"/update", L"D:\\Z", L"/log", log}),
+            std::vector<std::wstring>{L"The log file cannot be written: " + log});
   EXPECT_FALSE(fs::exists(temp.Path() / L"missing"));
 }
 
